@@ -1,0 +1,69 @@
+#pragma once
+// What the editor's commands need of the system: message boxes, starting
+// outside programs, the environment and the files of the working directory.
+// The Windows program implements it on the Win32 API; tests answer the
+// questions and record every call. Nothing here includes <windows.h>.
+//
+// All text is single-byte text in the ANSI code page, as the dialog's edit
+// fields and the REG files hold it; line breaks in messages are single
+// carriage returns.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vsk::reged {
+
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+enum class WindowState { Normal, Minimized };
+
+// A file opened for reading, read in blocks.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to size bytes; 0 at the end of the file or on failure.
+  virtual std::size_t Read(void* buffer, std::size_t size) = 0;
+  // Moves the read position to an absolute offset.
+  virtual bool Seek(std::uint64_t offset) = 0;
+  virtual std::uint64_t Size() = 0;
+};
+
+// A file opened for writing, created anew or emptied.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual bool Write(const void* data, std::size_t size) = 0;
+  // Flushes and closes; false when anything failed to reach the disk.
+  virtual bool Close() = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A message box without owner window.
+  virtual Answer Message(const std::string& text, const std::string& title, Buttons buttons) = 0;
+
+  // Starts a command line as a new process in the working directory;
+  // false when it could not be started. With wait, returns when it ended.
+  virtual bool Run(const std::string& commandLine, WindowState state, bool wait) = 0;
+
+  // An environment variable; nullopt when it is not set.
+  virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
+
+  // Files of the working directory, named without a path. Names are
+  // matched as the file system matches them (case ignored on Windows).
+  virtual bool Exists(const std::string& name) = 0;
+  // Names of the plain files matching a pattern such as "*.Export.REG";
+  // hidden and system files and directories are not listed.
+  virtual std::vector<std::string> Find(const std::string& pattern) = 0;
+  virtual bool Delete(const std::string& name) = 0;
+  virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
+  virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
+};
+
+}  // namespace vsk::reged
