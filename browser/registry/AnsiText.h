@@ -1,0 +1,22 @@
+#pragma once
+// The core holds text as the registry's A functions give it: single bytes in
+// the ANSI code page (Windows-1252 on the systems the program is built for).
+// Our own German literals are UTF-8 in the sources and go through Ansi() so
+// that they compare equal to registry names and data.
+
+#include <string>
+#include <string_view>
+
+namespace vsk {
+
+// UTF-8 to Windows-1252. Code points below 256 map to the byte of the same
+// value, the typographic characters of 0x80..0x9F (such as the euro sign) to
+// their Windows-1252 bytes; anything else becomes '?', as WideCharToMultiByte
+// does with its default character. A byte that does not start a valid UTF-8
+// sequence is kept as it is, so text that is already ANSI passes unchanged.
+std::string Ansi(std::string_view utf8);
+
+// Windows-1252 to UTF-8, for messages and test output.
+std::string Utf8FromAnsi(std::string_view ansi);
+
+}  // namespace vsk
