@@ -1,0 +1,65 @@
+#include "browser/window/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "browser/window/UiServices.h"
+#include "browser/window/WinText.h"
+#include "browser/window/tests/ScriptedUi.h"
+
+namespace vsk::win {
+namespace {
+
+class Probe final : public Window {
+ public:
+  HWND Make() {
+    RegisterClass(L"vskProbe");
+    return Create(L"vskProbe", 0, L"Über", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr);
+  }
+  int created = 0;
+  bool destroyed = false;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_CREATE) ++created;
+    if (msg == WM_APP) throw std::runtime_error("Fehler \xfc");  // ANSI text, as the core raises it
+    return Default(msg, wp, lp);
+  }
+  void OnDestroyed() override { destroyed = true; }
+};
+
+TEST(Window, AttachesAtCreationAndDetachesWhenDestroyed) {
+  Probe probe;
+  HWND h = probe.Make();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(probe.hwnd(), h);
+  EXPECT_EQ(probe.created, 1);
+  wchar_t title[16]{};
+  ::GetWindowTextW(h, title, 16);
+  EXPECT_STREQ(title, L"Über");
+  ::DestroyWindow(h);
+  EXPECT_TRUE(probe.destroyed);
+  EXPECT_EQ(probe.hwnd(), nullptr);
+}
+
+TEST(Window, ExceptionFromAHandlerEndsInTheErrorBox) {
+  test::ScriptedUi ui;
+  Probe probe;
+  HWND h = probe.Make();
+  ::SendMessageW(h, WM_APP, 0, 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, L"Fehler ü");
+  EXPECT_EQ(ui.boxes[0].caption, L"vskRegistryBrowser");
+  EXPECT_EQ(ui.boxes[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+}
+
+TEST(WinText, ConvertsBetweenUtf8AnsiAndUtf16) {
+  EXPECT_EQ(Wide("Lesezeichen hinzufügen"), L"Lesezeichen hinzufügen");
+  EXPECT_EQ(AnsiToWide("Schl\xfcssel"), L"Schlüssel");
+  EXPECT_EQ(WideToAnsi(L"Schlüssel"), "Schl\xfcssel");
+  EXPECT_EQ(WideToUtf8(L"Über"), "Über");
+}
+
+}  // namespace
+}  // namespace vsk::win
