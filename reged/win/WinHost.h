@@ -1,0 +1,23 @@
+#pragma once
+// The editor's host on Win32: message boxes without owner window, outside
+// programs started in the working directory, the process environment and
+// the files of the working directory through the A functions, since every
+// name and every text the core holds is ANSI.
+
+#include "reged/RegedHost.h"
+
+namespace vsk::reged::win {
+
+class WinHost final : public Host {
+ public:
+  Answer Message(const std::string& text, const std::string& title, Buttons buttons) override;
+  bool Run(const std::string& commandLine, WindowState state, bool wait) override;
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  bool Exists(const std::string& name) override;
+  std::vector<std::string> Find(const std::string& pattern) override;
+  bool Delete(const std::string& name) override;
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> Create(const std::string& name) override;
+};
+
+}  // namespace vsk::reged::win

@@ -1,0 +1,156 @@
+#include "reged/win/tests/TestSupport.h"
+
+
+#include <chrono>
+
+#include "reged/win/WinHandles.h"
+#include "reged/win/WinText.h"
+
+namespace vsk::reged::win::test {
+namespace {
+
+std::wstring CurrentDirectory() {
+  DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring dir(size, L'\0');
+  dir.resize(::GetCurrentDirectoryW(size, dir.data()));
+  return dir;
+}
+
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW data;
+  UniqueFindHandle find(::FindFirstFileW((dir + L"\\*").c_str(), &data));
+  if (find) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = dir + L"\\" + name;
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(find.Get(), &data));
+    find.Reset();
+  }
+  ::RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace
+
+TempWorkDir::TempWorkDir() : previous_(CurrentDirectory()) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  static unsigned counter = 0;
+  for (;;) {
+    path_ = std::wstring(temp) + L"vsk-reged-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+            std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(++counter);
+    if (::CreateDirectoryW(path_.c_str(), nullptr)) break;
+  }
+  ::SetCurrentDirectoryW(path_.c_str());
+}
+
+TempWorkDir::~TempWorkDir() {
+  ::SetCurrentDirectoryW(previous_.c_str());
+  RemoveTree(path_);
+}
+
+BoxWatcher::BoxWatcher(std::vector<int> answers, std::vector<HWND> ignore)
+    : ignore_(std::move(ignore)), answers_(std::move(answers)) {
+  decider_ = [this](HWND box, const SeenBox&) {
+    if (next_ < answers_.size()) return answers_[next_++];
+    return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
+  };
+  thread_ = std::thread([this] { Watch(); });
+}
+
+BoxWatcher::BoxWatcher(Decider decider, std::vector<HWND> ignore)
+    : decider_(std::move(decider)), ignore_(std::move(ignore)) {
+  thread_ = std::thread([this] { Watch(); });
+}
+
+BoxWatcher::~BoxWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<SeenBox> BoxWatcher::Seen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seen_;
+}
+
+namespace {
+
+struct BoxSearch {
+  const std::vector<HWND>* ignore;
+  const std::set<HWND>* answered;
+  HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<BoxSearch*>(param);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
+  if (ClassName(window) != L"#32770") return TRUE;
+  for (HWND ignored : *search->ignore)
+    if (ignored == window) return TRUE;
+  if (search->answered->count(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+void BoxWatcher::Watch() {
+  while (!stop_) {
+    BoxSearch search{&ignore_, &answered_, nullptr};
+    ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    HWND box = search.found;
+    SeenBox seen{WindowText(box), L""};
+    // The box's text is the longest static text in it (an icon is a static without text).
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (ClassName(child) == L"Static") {
+        std::wstring text = WindowText(child);
+        if (text.size() > seen.text.size()) seen.text = text;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seen_.push_back(seen);
+    }
+    answered_.insert(box);
+    int button = decider_(box, seen);
+    if (HWND control = ::GetDlgItem(box, button)) ::SendMessageW(control, BM_CLICK, 0, 0);
+  }
+}
+
+void PumpMessages(HWND dialog) {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (!dialog || !::IsDialogMessageW(dialog, &message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
+std::wstring WindowText(HWND window) {
+  int length = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::wstring Wide(const char* utf8) { return WideFromUtf8(utf8); }
+
+}  // namespace vsk::reged::win::test

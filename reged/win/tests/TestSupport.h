@@ -1,0 +1,77 @@
+#pragma once
+// Helpers for the editor's tests under Wine: a working directory of the
+// test's own, a watcher that answers message boxes the way a user would,
+// and a message pump.
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vsk::reged::win::test {
+
+// Makes a fresh directory under the temp folder the current directory for
+// the life of the object, and removes it with everything in it afterwards.
+class TempWorkDir {
+ public:
+  TempWorkDir();
+  ~TempWorkDir();
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  std::wstring previous_;
+  std::wstring path_;
+};
+
+struct SeenBox {
+  std::wstring title;
+  std::wstring text;
+};
+
+// Watches for message boxes (top-level "#32770" windows of this process
+// other than the ones it is told to ignore) and clicks a button of each
+// with BM_CLICK. The decider sees the box before it is answered and
+// returns the id of the button to click.
+class BoxWatcher {
+ public:
+  using Decider = std::function<int(HWND box, const SeenBox& seen)>;
+  // Answers the boxes in turn with the given button ids; once they run out,
+  // clicks "No" where there is one, else "OK".
+  explicit BoxWatcher(std::vector<int> answers, std::vector<HWND> ignore = {});
+  BoxWatcher(Decider decider, std::vector<HWND> ignore);
+  ~BoxWatcher();
+  BoxWatcher(const BoxWatcher&) = delete;
+  BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+  std::vector<SeenBox> Seen() const;
+
+ private:
+  void Watch();
+  Decider decider_;
+  std::vector<HWND> ignore_;
+  std::set<HWND> answered_;
+  mutable std::mutex mutex_;
+  std::vector<SeenBox> seen_;
+  std::vector<int> answers_;
+  std::size_t next_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Hands the thread's queued messages to the dialog manager of dialog, as
+// the program's own loop does, until the queue is empty.
+void PumpMessages(HWND dialog);
+
+// The text of a window as the W functions see it.
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+std::wstring Wide(const char* utf8);
+
+}  // namespace vsk::reged::win::test
