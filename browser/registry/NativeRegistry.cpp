@@ -1,0 +1,13 @@
+// The native build has no system registry: the program and its tests work
+// on one in-memory registry for the whole process.
+#include "browser/registry/DefaultRegistry.h"
+#include "browser/registry/MemoryRegistry.h"
+
+namespace vsk::reg {
+
+RegistryApi& DefaultRegistry() {
+  static MemoryRegistry registry;
+  return registry;
+}
+
+}  // namespace vsk::reg
