@@ -1,0 +1,167 @@
+#include "browser/window/BrowserCore.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "browser/registry/AnsiText.h"
+
+namespace vsk::browser {
+namespace {
+
+constexpr const char* kTypeNames[] = {
+    "REG_NONE",
+    "REG_SZ",
+    "REG_EXPAND_SZ",
+    "REG_BINARY",
+    "REG_DWORD",
+    "REG_DWORD_BIG_ENDIAN",
+    "REG_LINK",
+    "REG_MULTI_SZ",
+    "REG_RESOURCE_LIST",
+    "REG_FULL_RESOURCE_DESCRIPTOR",
+    "REG_RESOURCE_REQUIREMENTS_LIST",
+    "REG_QWORD",
+};
+
+std::string HexBytes(const std::uint8_t* data, std::size_t length) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(length * 3);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i) text.push_back(' ');
+    text.push_back(kDigits[data[i] >> 4]);
+    text.push_back(kDigits[data[i] & 15]);
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+const std::string& EmptyBinaryText() {
+  static const std::string text = Ansi("(Binärwert der Länge 0)");
+  return text;
+}
+
+ValueText FormatValueData(std::uint32_t type, const std::uint8_t* data, std::size_t length) {
+  ValueText v;
+  if (type < std::size(kTypeNames)) v.typeName = kTypeNames[type];
+  const char* chars = reinterpret_cast<const char*>(data);
+  switch (type) {
+    case 1:    // REG_SZ
+    case 2: {  // REG_EXPAND_SZ: references stay unexpanded
+      std::string_view text(chars, length);
+      v.data = std::string(text.substr(0, text.find('\0')));
+      break;
+    }
+    case 7:  // REG_MULTI_SZ: the terminating NULs become trailing blanks
+      v.data.assign(chars, length);
+      for (char& c : v.data)
+        if (c == '\0') c = ' ';
+      break;
+    case 4:
+    case 5: {  // REG_DWORD, REG_DWORD_BIG_ENDIAN: both read little-endian
+      // Data shorter than four bytes counts its missing high bytes as zero.
+      std::uint32_t n = 0;
+      for (std::size_t i = 0; i < 4 && i < length; ++i) n |= static_cast<std::uint32_t>(data[i]) << (8 * i);
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "0x%08x (%u)", n, n);
+      v.data = buf;
+      v.picture = kPictureBinary;
+      break;
+    }
+    case 0:
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+      v.data = length == 0 ? EmptyBinaryText() : HexBytes(data, length);
+      v.picture = kPictureBinary;
+      break;
+    default:  // REG_LINK and type numbers without a name
+      v.data = std::string(kValueNotRead);
+      break;
+  }
+  return v;
+}
+
+std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  if (text == EmptyBinaryText()) return bytes;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view token = text.substr(pos, end - pos);
+    if (token.empty()) throw std::invalid_argument(Ansi("'$' ist kein gültiger Integerwert"));
+    unsigned value = 0;
+    for (char c : token) {
+      int d = HexDigit(c);
+      if (d < 0) throw std::invalid_argument(Ansi("'$" + std::string(token) + "' ist kein gültiger Integerwert"));
+      value = (value << 4) | static_cast<unsigned>(d);
+    }
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xff));
+    pos = end + 1;
+  }
+  return bytes;
+}
+
+std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, std::string_view separator) {
+  char buf[8];
+  std::string text;
+  std::snprintf(buf, sizeof buf, "%02d", hour);
+  text += buf;
+  text += separator;
+  std::snprintf(buf, sizeof buf, "%02d", minute);
+  text += buf;
+  text += separator;
+  std::snprintf(buf, sizeof buf, "%02d", second);
+  text += buf;
+  text += separator;
+  std::snprintf(buf, sizeof buf, "%03d", millisecond);
+  text += buf;
+  return text;
+}
+
+std::vector<std::string> SplitRegPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t end = path.find('\\', pos);
+    if (end == std::string_view::npos) {
+      parts.emplace_back(path.substr(pos));
+      return parts;
+    }
+    parts.emplace_back(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+std::optional<ParentAndName> SplitParent(std::string_view path) {
+  std::size_t p = path.rfind('\\');
+  if (p == std::string_view::npos) return std::nullopt;
+  return ParentAndName{std::string(path.substr(0, p)), std::string(path.substr(p + 1))};
+}
+
+std::optional<std::size_t> NeighbourIndex(std::size_t count, std::size_t deletedIndex) {
+  if (count <= 1 || deletedIndex >= count) return std::nullopt;
+  return deletedIndex > 0 ? deletedIndex - 1 : deletedIndex + 1;
+}
+
+}  // namespace vsk::browser

@@ -1,0 +1,65 @@
+#pragma once
+// The main window's logic that needs no window: the texts of the value
+// list, the hex view's bytes, key paths and the neighbour chosen after a
+// key is deleted. Text is single-byte ANSI, as the registry's A functions
+// give it. No <windows.h> here: this is built and tested natively too.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vsk::browser {
+
+// Pictures of the tree's image list that the value list uses.
+inline constexpr int kPictureChanged = 5;  // the "(Geändert)" row
+inline constexpr int kPictureText = 6;     // string types and the rest
+inline constexpr int kPictureBinary = 7;   // numbers and binary types
+
+struct ValueText {
+  std::string typeName;  // the Typ column; empty for an unknown type number
+  std::string data;      // the Data column
+  int picture = kPictureText;
+};
+
+// The Typ and Data columns and the picture of a value row. Only the first
+// `length` bytes of `data` are used.
+ValueText FormatValueData(std::uint32_t type, const std::uint8_t* data, std::size_t length);
+
+// The Data text of an empty binary value ("(Binärwert der Länge 0)", ANSI).
+const std::string& EmptyBinaryText();
+// The Data text of a value that could not be read or shown.
+inline constexpr std::string_view kValueNotRead = "Fehler: Wert nicht gelesen.";
+// The Data text of a key without a default value.
+inline constexpr std::string_view kValueNotSet = "(Wert nicht gesetzt)";
+
+// The bytes of a binary row's Data text: blank-separated hexadecimal
+// tokens. Throws std::invalid_argument for a token that is not hexadecimal.
+std::vector<std::uint8_t> HexTextToBytes(std::string_view text);
+
+// "hh:mm:ss:zzz" with `separator` for every colon.
+std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, std::string_view separator);
+
+// A browser path split at every backslash, empty parts kept: "" gives one
+// empty part, a trailing backslash an empty last part.
+std::vector<std::string> SplitRegPath(std::string_view path);
+
+// Equal when the ASCII letters a-z count as A-Z; every other byte must match.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+// A full path split at its last backslash into the parent and the name;
+// a path without a backslash has no parent.
+struct ParentAndName {
+  std::string parent;
+  std::string name;
+};
+std::optional<ParentAndName> SplitParent(std::string_view path);
+
+// The sibling to select after the name at `deletedIndex` of a sorted list
+// of `count` names is deleted: the one above it, or the one below when it
+// was the first. None when it was the only one.
+std::optional<std::size_t> NeighbourIndex(std::size_t count, std::size_t deletedIndex);
+
+}  // namespace vsk::browser

@@ -1,0 +1,118 @@
+#include "browser/window/BrowserCore.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "browser/registry/AnsiText.h"
+
+namespace vsk::browser {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FormatCase {
+  std::uint32_t type;
+  Bytes data;
+  const char* typeName;
+  std::string text;  // ANSI
+  int picture;
+};
+
+TEST(FormatValueData, GivesTypeDataAndPictureForEveryType) {
+  const FormatCase cases[] = {
+      {1, {'a', 'b', 'c', 0}, "REG_SZ", "abc", kPictureText},
+      {1, {'a', 'b', 0, 'x', 0}, "REG_SZ", "ab", kPictureText},      // up to the first NUL
+      {1, {'a', 'b'}, "REG_SZ", "ab", kPictureText},                 // no NUL at all
+      {1, {}, "REG_SZ", "", kPictureText},
+      {2, {'%', 'P', '%', 0}, "REG_EXPAND_SZ", "%P%", kPictureText},  // not expanded
+      {7, {'o', 'n', 'e', 0, 't', 'w', 'o', 0, 0}, "REG_MULTI_SZ", "one two  ", kPictureText},
+      {4, {0x1a, 0, 0, 0}, "REG_DWORD", "0x0000001a (26)", kPictureBinary},
+      {4, {0xff, 0xff, 0xff, 0xff}, "REG_DWORD", "0xffffffff (4294967295)", kPictureBinary},
+      {4, {0x1a, 0x01}, "REG_DWORD", "0x0000011a (282)", kPictureBinary},  // short data: high bytes 0
+      {5, {0, 0, 0, 0x1a}, "REG_DWORD_BIG_ENDIAN", "0x1a000000 (436207616)", kPictureBinary},
+      {3, {0x0a, 0xff, 0x00}, "REG_BINARY", "0a ff 00", kPictureBinary},
+      {3, {}, "REG_BINARY", Ansi("(Binärwert der Länge 0)"), kPictureBinary},
+      {0, {0x01}, "REG_NONE", "01", kPictureBinary},
+      {8, {0xab, 0xcd}, "REG_RESOURCE_LIST", "ab cd", kPictureBinary},
+      {9, {0x10}, "REG_FULL_RESOURCE_DESCRIPTOR", "10", kPictureBinary},
+      {10, {0x20}, "REG_RESOURCE_REQUIREMENTS_LIST", "20", kPictureBinary},
+      {11, {1, 2, 3, 4, 5, 6, 7, 8}, "REG_QWORD", "01 02 03 04 05 06 07 08", kPictureBinary},
+      {6, {'x', 0}, "REG_LINK", "Fehler: Wert nicht gelesen.", kPictureText},
+      {12, {1}, "", "Fehler: Wert nicht gelesen.", kPictureText},
+  };
+  for (const FormatCase& c : cases) {
+    ValueText v = FormatValueData(c.type, c.data.data(), c.data.size());
+    EXPECT_EQ(v.typeName, c.typeName) << c.type;
+    EXPECT_EQ(v.data, c.text) << c.type;
+    EXPECT_EQ(v.picture, c.picture) << c.type;
+  }
+}
+
+TEST(FormatValueData, UsesOnlyTheGivenLength) {
+  const Bytes buffer = {0x0a, 0xff, 0x00, 0x77, 0x77};
+  EXPECT_EQ(FormatValueData(3, buffer.data(), 3).data, "0a ff 00");
+  const Bytes text = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(FormatValueData(1, text.data(), 2).data, "ab");
+}
+
+TEST(HexTextToBytes, ReadsWhatFormatValueDataWrites) {
+  for (const Bytes& bytes : {Bytes{0x0a, 0xff, 0x00}, Bytes{0x7f}, Bytes{}, Bytes(300, 0xee)}) {
+    std::string text = FormatValueData(3, bytes.data(), bytes.size()).data;
+    EXPECT_EQ(HexTextToBytes(text), bytes) << text;
+  }
+  EXPECT_EQ(HexTextToBytes("0A Ff"), (Bytes{0x0a, 0xff}));
+  EXPECT_EQ(HexTextToBytes("1ff"), (Bytes{0xff}));  // the low 8 bits of a longer token
+}
+
+TEST(HexTextToBytes, RefusesTextThatIsNotHexadecimal) {
+  for (const char* text : {"0a zz", "", "0a  ff"}) EXPECT_THROW(HexTextToBytes(text), std::invalid_argument) << text;
+}
+
+TEST(FormatTimeOfDay, PadsAndUsesTheSeparator) {
+  EXPECT_EQ(FormatTimeOfDay(7, 5, 3, 9, ":"), "07:05:03:009");
+  EXPECT_EQ(FormatTimeOfDay(23, 59, 59, 999, "."), "23.59.59.999");
+}
+
+TEST(SplitRegPath, KeepsEmptyParts) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"HKCU", {"HKCU"}},
+      {"HKCU\\Software", {"HKCU", "Software"}},
+      {"HKCU\\Software\\", {"HKCU", "Software", ""}},
+      {"HKCU\\\\x", {"HKCU", "", "x"}},
+      {"HKCU\\a:b", {"HKCU", "a:b"}},  // split at backslashes only
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitRegPath(c.path), c.parts) << c.path;
+}
+
+TEST(SameTextAscii, FoldsOnlyAsciiLetters) {
+  EXPECT_TRUE(SameTextAscii("hkcu", "HKCU"));
+  EXPECT_TRUE(SameTextAscii("Software", "SOFTWARE"));
+  EXPECT_FALSE(SameTextAscii("\xe4", "\xc4"));  // ä against Ä
+  EXPECT_FALSE(SameTextAscii("ab", "abc"));
+  EXPECT_FALSE(SameTextAscii("[", "{"));  // only letters fold
+}
+
+TEST(SplitParent, SplitsAtTheLastBackslash) {
+  auto p = SplitParent("HKCU\\Software\\Test\\B");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->parent, "HKCU\\Software\\Test");
+  EXPECT_EQ(p->name, "B");
+  EXPECT_FALSE(SplitParent("HKCU"));
+}
+
+TEST(NeighbourIndex, TakesTheOneAboveElseBelow) {
+  EXPECT_EQ(NeighbourIndex(3, 1), 0u);  // B of A, B, C: A
+  EXPECT_EQ(NeighbourIndex(3, 0), 1u);  // A: B
+  EXPECT_EQ(NeighbourIndex(3, 2), 1u);  // C: B
+  EXPECT_FALSE(NeighbourIndex(1, 0));   // the only child: the parent
+  EXPECT_FALSE(NeighbourIndex(3, 3));   // not in the list
+}
+
+}  // namespace
+}  // namespace vsk::browser
