@@ -2,6 +2,7 @@
 // on one in-memory registry for the whole process.
 #include "browser/registry/DefaultRegistry.h"
 #include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/NTReg.h"
 
 namespace vsk::reg {
 
@@ -9,5 +10,9 @@ RegistryApi& DefaultRegistry() {
   static MemoryRegistry registry;
   return registry;
 }
+
+// Without a system to ask, the accessors behave as on an NT system without
+// double-byte character sets, the usual case.
+TSystemFacts QuerySystemFacts() { return TSystemFacts{true, false}; }
 
 }  // namespace vsk::reg

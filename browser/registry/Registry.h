@@ -38,6 +38,12 @@ class TRegistry {
   bool DeleteValue(const std::string& name);
 
  private:
+  Key GetBaseKey(bool relative) const;
+  // Opens key (relative as for OpenKey) with access; 0 on failure.
+  Key GetKey(const std::string& key, std::uint32_t access);
+  bool OpenWith(const std::string& key, bool canCreate, std::uint32_t access);
+
+  RegistryApi& api_;  // the registry this accessor was made on
   Key rootKey_;
   Key currentKey_ = 0;
   std::string currentPath_;

@@ -8,9 +8,17 @@
 
 namespace vsk::reg {
 
-class ERegistryException : public std::runtime_error {
+// The general exception type: a message and nothing else. Messages are
+// ANSI text, as they carry registry names; whoever shows one converts it
+// from the ANSI code page.
+class Exception : public std::runtime_error {
  public:
-  explicit ERegistryException(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+class ERegistryException : public Exception {
+ public:
+  explicit ERegistryException(const std::string& message) : Exception(message) {}
 };
 
 }  // namespace vsk::reg

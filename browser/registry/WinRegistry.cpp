@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "browser/registry/DefaultRegistry.h"
+#include "browser/registry/NTReg.h"
 
 namespace vsk::reg {
 namespace {
@@ -71,6 +72,14 @@ Status WinRegistry::DeleteValue(Key key, const std::string& name) { return RegDe
 
 Status WinRegistry::DeleteKey(Key parent, const std::string& subKey) {
   return RegDeleteKeyA(H(parent), subKey.c_str());
+}
+
+TSystemFacts QuerySystemFacts() {
+  TSystemFacts facts;
+  // GetVersion sets the high bit on the Windows 9x family only.
+  facts.NtFamily = (GetVersion() & 0x80000000u) == 0;
+  facts.DbcsEnabled = GetSystemMetrics(SM_DBCSENABLED) != 0;
+  return facts;
 }
 
 RegistryApi& DefaultRegistry() {

@@ -1,0 +1,199 @@
+#include "browser/registry/NTReg.h"
+
+#include <atomic>
+
+#include "browser/registry/DefaultRegistry.h"
+
+namespace vsk::reg {
+
+namespace {
+
+std::atomic<const TSystemFacts*> g_factsOverride{nullptr};
+
+std::string Quoted(const char* format, const std::string& name) {
+  // The formats hold one %s between single quotes.
+  std::string text(format);
+  const std::size_t at = text.find("%s");
+  return text.replace(at, 2, name);
+}
+
+}  // namespace
+
+TSystemFacts SystemFacts() {
+  if (const TSystemFacts* facts = g_factsOverride.load()) return *facts;
+  static const TSystemFacts system = QuerySystemFacts();
+  return system;
+}
+
+void SetSystemFacts(const TSystemFacts* facts) { g_factsOverride.store(facts); }
+
+TNTRegistry::TNTRegistry() : api_(Api()) {}
+
+TNTRegistry::~TNTRegistry() = default;
+
+bool TNTRegistry::IsRelative(const std::string& key) { return key.empty() || key[0] != '\\'; }
+
+Key TNTRegistry::GetBaseKey(bool relative) const { return currentKey_ && relative ? currentKey_.Get() : rootKey_; }
+
+void TNTRegistry::ChangeKey(KeyHandle handle, const std::string& path) {
+  CloseKey();
+  currentKey_ = std::move(handle);
+  currentPath_ = path;
+}
+
+void TNTRegistry::CloseKey() {
+  currentKey_.Reset();
+  currentPath_.clear();
+}
+
+void TNTRegistry::SetRootKey(Key rootKey) {
+  if (rootKey == rootKey_) return;
+  rootKey_ = rootKey;
+  CloseKey();
+}
+
+std::string TNTRegistry::NewPath(bool relative, const std::string& key) const {
+  // Joined only where both sides have text: opening the open key once more
+  // ("") keeps its path, and below a root opened as itself no backslash
+  // leads the path.
+  if (!relative || !currentKey_ || currentPath_.empty()) return key;
+  if (key.empty()) return currentPath_;
+  return currentPath_ + "\\" + key;
+}
+
+bool TNTRegistry::OpenKeyBackupMode(const std::string& key) {
+  const bool relative = IsRelative(key);
+  const std::string sub = relative ? key : key.substr(1);
+  const Key base = GetBaseKey(relative);
+  Key opened = 0;
+  std::uint32_t disposition = 0;
+  Status s = api_.CreateKeyEx(base, sub, kOptionBackupRestore, kKeyAllAccess, &opened, &disposition);
+  if (s != kSuccess) s = api_.CreateKeyEx(base, sub, kOptionBackupRestore, kKeyReadWriteCreate, &opened, &disposition);
+  if (s != kSuccess) return false;
+  KeyHandle handle(api_, opened);
+  ChangeKey(std::move(handle), NewPath(relative, sub));
+  return true;
+}
+
+bool TNTRegistry::OpenKey(const std::string& key, bool canCreate) {
+  const bool relative = IsRelative(key);
+  const std::string sub = relative ? key : key.substr(1);
+  const Key base = GetBaseKey(relative);
+  Key opened = 0;
+  Status s;
+  if (canCreate && !sub.empty()) {
+    std::uint32_t disposition = 0;
+    s = api_.CreateKeyEx(base, sub, kOptionNonVolatile, kKeyAllAccess, &opened, &disposition);
+    if (s != kSuccess) s = api_.CreateKeyEx(base, sub, kOptionNonVolatile, kKeyReadWriteCreate, &opened, &disposition);
+  } else {
+    s = api_.OpenKeyEx(base, sub, kKeyAllAccess, &opened);
+    if (s != kSuccess) s = api_.OpenKeyEx(base, sub, kKeyReadWriteCreate, &opened);
+    if (s != kSuccess) s = api_.OpenKeyEx(base, sub, kKeyRead, &opened);
+  }
+  if (s != kSuccess) return false;
+  KeyHandle handle(api_, opened);
+  ChangeKey(std::move(handle), NewPath(relative, sub));
+  return true;
+}
+
+bool TNTRegistry::GetKeyInfo(TNTKeyInfo& info) {
+  info = TNTKeyInfo{};
+  if (!currentKey_) return false;
+  const bool ok = api_.QueryInfoKey(currentKey_.Get(), nullptr, nullptr, &info.NumSubKeys, &info.MaxSubKeyLen, nullptr,
+                                    &info.NumValues, &info.MaxValueLen, &info.MaxDataLen, nullptr,
+                                    &info.FileTime) == kSuccess;
+  const TSystemFacts facts = SystemFacts();
+  if (facts.NtFamily && facts.DbcsEnabled) {
+    info.MaxSubKeyLen *= 2;
+    info.MaxValueLen *= 2;
+  }
+  return ok;
+}
+
+void TNTRegistry::ReadNames(bool keys, std::vector<std::string>& strings) {
+  strings.clear();
+  TNTKeyInfo info;
+  if (!GetKeyInfo(info)) return;
+  const std::uint32_t bufLen = (keys ? info.MaxSubKeyLen : info.MaxValueLen) + 1;
+  const std::uint32_t count = keys ? info.NumSubKeys : info.NumValues;
+  std::string buffer(bufLen, '\0');
+  // The counts of the key information bound the loop: some keys answer
+  // every index with an error and never with "no more items".
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t len = bufLen;
+    const Status s = keys ? api_.EnumKeyEx(currentKey_.Get(), i, buffer.data(), &len)
+                          : api_.EnumValue(currentKey_.Get(), i, buffer.data(), &len, nullptr, nullptr, nullptr);
+    if (s == kSuccess) strings.emplace_back(buffer.c_str());
+  }
+}
+
+void TNTRegistry::GetKeyNames(std::vector<std::string>& strings) { ReadNames(true, strings); }
+
+void TNTRegistry::GetValueNames(std::vector<std::string>& strings) { ReadNames(false, strings); }
+
+TDataKind TNTRegistry::DataTypeToKind(std::uint32_t type) {
+  switch (type) {
+    case kRegSz: return dkString;
+    case kRegExpandSz: return dkExpandString;
+    case kRegDword: return dkInteger;
+    case kRegBinary: return dkBinary;
+    default: return dkUnknown;
+  }
+}
+
+std::uint32_t TNTRegistry::KindToDataType(TDataKind kind) {
+  switch (kind) {
+    case dkString: return kRegSz;
+    case dkExpandString: return kRegExpandSz;
+    case dkInteger: return kRegDword;
+    case dkBinary: return kRegBinary;
+    default: return kRegNone;
+  }
+}
+
+bool TNTRegistry::GetDataInfo(const std::string& name, TNTDataInfo& info) {
+  info = TNTDataInfo{};
+  std::uint32_t type = 0;
+  if (api_.QueryValueEx(currentKey_.Get(), name, &type, nullptr, &info.DataSize) != kSuccess) return false;
+  info.DataKind = DataTypeToKind(type);
+  return true;
+}
+
+bool TNTRegistry::ValueExists(const std::string& name) {
+  TNTDataInfo info;
+  return GetDataInfo(name, info);
+}
+
+TDataKind TNTRegistry::GetData(const std::string& name, std::uint8_t* buffer, std::uint32_t size) {
+  std::uint32_t type = 0;
+  std::uint32_t len = size;
+  if (api_.QueryValueEx(currentKey_.Get(), name, &type, buffer, &len) != kSuccess)
+    throw ERegistryException(Quoted("Failed to get data for '%s'", name));
+  return DataTypeToKind(type);
+}
+
+void TNTRegistry::PutData(const std::string& name, const std::uint8_t* buffer, TDataKind kind, std::uint32_t size) {
+  if (api_.SetValueEx(currentKey_.Get(), name, KindToDataType(kind), buffer, size) != kSuccess)
+    throw ERegistryException(Quoted("Failed to set data for '%s'", name));
+}
+
+std::int32_t TNTRegistry::ReadInteger(const std::string& name) {
+  std::uint8_t bytes[4] = {0, 0, 0, 0};
+  if (GetData(name, bytes, sizeof bytes) != dkInteger)
+    throw ERegistryException(Quoted("Invalid data type for '%s'", name));
+  const std::uint32_t u = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
+  return static_cast<std::int32_t>(u);
+}
+
+void TNTRegistry::WriteInteger(const std::string& name, std::int32_t value) {
+  const auto u = static_cast<std::uint32_t>(value);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                 static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+  PutData(name, bytes, dkInteger, sizeof bytes);
+}
+
+bool TNTRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }
+
+void TNTRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+}  // namespace vsk::reg
