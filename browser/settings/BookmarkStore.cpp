@@ -1,0 +1,64 @@
+#include "browser/settings/BookmarkStore.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "browser/registry/RegistryApi.h"
+#include "browser/settings/SettingsKey.h"
+
+namespace vsk::settings {
+namespace {
+
+std::string ValueName(int n) { return "Key" + std::to_string(n); }
+
+}  // namespace
+
+std::vector<std::string> BookmarkStore::Load() const {
+  std::vector<std::string> list;
+  OpenKey key = OpenUserKey(keyPath_, reg::kKeyQueryValue);
+  if (!key) return list;
+  for (int n = 0; n < kMaxBookmarks; ++n) {
+    std::uint8_t buffer[kBookmarkQuerySize] = {};
+    std::uint32_t size = sizeof buffer;
+    std::uint32_t type = 0;
+    if (reg::Api().QueryValueEx(key.get(), ValueName(n), &type, buffer, &size) != reg::kSuccess) continue;
+    size = std::min<std::uint32_t>(size, sizeof buffer);
+    const char* text = reinterpret_cast<const char*>(buffer);
+    list.emplace_back(text, std::find(text, text + size, '\0'));
+  }
+  return list;
+}
+
+void BookmarkStore::Save(const std::vector<std::string>& list) const {
+  OpenKey key = CreateUserKey(keyPath_);
+  if (!key) return;
+  int written = 0;
+  for (const std::string& path : list) {
+    if (written >= kMaxBookmarks) break;
+    if (path.empty()) continue;
+    if (reg::Api().SetValueEx(key.get(), ValueName(written), reg::kRegSz,
+                              reinterpret_cast<const std::uint8_t*>(path.c_str()),
+                              static_cast<std::uint32_t>(path.size() + 1)) == reg::kSuccess)
+      ++written;
+  }
+  for (int n = written; n < kMaxBookmarks; ++n) reg::Api().DeleteValue(key.get(), ValueName(n));
+}
+
+bool ContainsPath(const std::vector<std::string>& list, const std::string& path) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& p) { return SameText(p, path); });
+}
+
+void UpdateList(std::vector<std::string>& list, const std::string& path, bool remove) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const std::string& p) { return SameText(p, path); });
+  if (it != list.end()) list.erase(it);
+  if (!remove) list.insert(list.begin(), path);
+}
+
+std::string BookmarkCaption(int index, const std::string& path) { return "&" + std::to_string(index) + " " + path; }
+
+std::string PathFromCaption(const std::string& caption) {
+  auto blank = caption.find(' ');
+  return blank == std::string::npos ? std::string() : caption.substr(blank + 1);
+}
+
+}  // namespace vsk::settings

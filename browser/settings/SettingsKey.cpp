@@ -1,0 +1,154 @@
+#include "browser/settings/SettingsKey.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+namespace vsk::settings {
+namespace {
+
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  // Windows-1252: the accented capitals sit 32 below their small letters,
+  // except the multiplication sign; a few capitals live in 0x80..0x9F.
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+struct RawValue {
+  std::uint32_t type = reg::kRegNone;
+  std::vector<std::uint8_t> data;
+};
+
+// Size first, then exactly that many bytes; a value that grows in between
+// is read again.
+std::optional<RawValue> Query(const std::string& path, const std::string& name) {
+  OpenKey key = OpenUserKey(path, reg::kKeyQueryValue);
+  if (!key) return std::nullopt;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RawValue v;
+    std::uint32_t size = 0;
+    if (reg::Api().QueryValueEx(key.get(), name, &v.type, nullptr, &size) != reg::kSuccess) return std::nullopt;
+    v.data.resize(size);
+    std::uint32_t got = size;
+    reg::Status s = reg::Api().QueryValueEx(key.get(), name, &v.type, size ? v.data.data() : nullptr, &got);
+    if (s == reg::kMoreData) continue;
+    if (s != reg::kSuccess) return std::nullopt;
+    v.data.resize(got);
+    return v;
+  }
+  return std::nullopt;
+}
+
+bool Set(const std::string& path, const std::string& name, std::uint32_t type, const std::uint8_t* data,
+         std::uint32_t size) {
+  OpenKey key = CreateUserKey(path);
+  if (!key) return false;
+  return reg::Api().SetValueEx(key.get(), name, type, data, size) == reg::kSuccess;
+}
+
+std::string TextOf(const RawValue& v) {
+  std::string text(v.data.begin(), v.data.end());
+  if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+}  // namespace
+
+void OpenKey::Reset() noexcept {
+  if (key_ && !reg::IsPredefined(key_)) reg::Api().CloseKey(key_);
+  key_ = 0;
+}
+
+OpenKey OpenUserKey(const std::string& path, std::uint32_t access) {
+  OpenKey key;
+  if (reg::Api().OpenKeyEx(reg::kCurrentUser, path, access, key.put()) != reg::kSuccess) return OpenKey();
+  return key;
+}
+
+OpenKey CreateUserKey(const std::string& path) {
+  OpenKey key;
+  std::uint32_t disposition = 0;
+  if (reg::Api().CreateKeyEx(reg::kCurrentUser, path, reg::kOptionNonVolatile, reg::kKeyAllAccess, key.put(),
+                             &disposition) != reg::kSuccess)
+    return OpenKey();
+  return key;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::optional<bool> ParseBool(std::string_view text) {
+  text = Trim(text);
+  for (const char* t : {"TRUE", "YES", "Y"})
+    if (SameText(text, t)) return true;
+  for (const char* f : {"FALSE", "NO", "N"})
+    if (SameText(text, f)) return false;
+  return std::nullopt;
+}
+
+bool SettingsKey::WriteInt(const std::string& name, int value) const {
+  auto u = static_cast<std::uint32_t>(value);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                 static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+  return Set(path_, name, reg::kRegDword, bytes, 4);
+}
+
+int SettingsKey::ReadInt(const std::string& name, int def, int min, int max) const {
+  auto v = Query(path_, name);
+  if (!v) return def;
+  long long n = 0;
+  if (v->type == reg::kRegDword && v->data.size() == 4) {
+    std::uint32_t u = v->data[0] | (v->data[1] << 8) | (v->data[2] << 16) | (std::uint32_t{v->data[3]} << 24);
+    n = static_cast<std::int32_t>(u);
+  } else if (v->type == reg::kRegSz || v->type == reg::kRegExpandSz) {
+    std::string text = TextOf(*v);
+    std::string_view t = Trim(text);
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return def;
+  } else {
+    return def;
+  }
+  if (n < min) return min;
+  if (n > max) return max;
+  return static_cast<int>(n);
+}
+
+bool SettingsKey::WriteString(const std::string& name, const std::string& value) const {
+  return Set(path_, name, reg::kRegSz, reinterpret_cast<const std::uint8_t*>(value.c_str()),
+             static_cast<std::uint32_t>(value.size() + 1));
+}
+
+std::optional<std::string> SettingsKey::ReadString(const std::string& name) const {
+  auto v = Query(path_, name);
+  if (!v || (v->type != reg::kRegSz && v->type != reg::kRegExpandSz)) return std::nullopt;
+  return TextOf(*v);
+}
+
+bool SettingsKey::WriteBool(const std::string& name, bool value) const {
+  return WriteString(name, value ? "TRUE" : "FALSE");
+}
+
+bool SettingsKey::ReadBool(const std::string& name, bool def) const {
+  auto text = ReadString(name);
+  if (!text) return def;
+  return ParseBool(*text).value_or(def);
+}
+
+}  // namespace vsk::settings

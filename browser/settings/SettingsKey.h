@@ -1,0 +1,89 @@
+#pragma once
+// The browser's own settings in the current user's registry, through the
+// registry layer: the settings root, a key handle that closes itself, and
+// typed values of one key with defensive reading (whatever is stored was
+// possibly written by someone else and is never trusted as it stands).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browser/registry/RegistryApi.h"
+
+namespace vsk::settings {
+
+// Below HKEY_CURRENT_USER.
+inline constexpr const char* kSettingsRoot = "Software\\VOSKARA\\vskRegistryBrowser";
+
+// A key opened through Api(); closed when it goes. Predefined roots are
+// never closed.
+class OpenKey {
+ public:
+  OpenKey() noexcept = default;
+  explicit OpenKey(reg::Key key) noexcept : key_(key) {}
+  ~OpenKey() { Reset(); }
+  OpenKey(OpenKey&& o) noexcept : key_(o.key_) { o.key_ = 0; }
+  OpenKey& operator=(OpenKey&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      key_ = o.key_;
+      o.key_ = 0;
+    }
+    return *this;
+  }
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+
+  reg::Key get() const noexcept { return key_; }
+  explicit operator bool() const noexcept { return key_ != 0; }
+  reg::Key* put() noexcept {
+    Reset();
+    return &key_;
+  }
+  void Reset() noexcept;
+
+ private:
+  reg::Key key_ = 0;
+};
+
+// Opens an existing key below HKCU with the access given; empty on failure.
+OpenKey OpenUserKey(const std::string& path, std::uint32_t access);
+// Creates (or opens) a key below HKCU, non-volatile, full access.
+OpenKey CreateUserKey(const std::string& path);
+
+// Case-insensitive comparison of ANSI (Windows-1252) text, as the registry
+// compares names.
+bool SameText(std::string_view a, std::string_view b);
+
+// "TRUE, YES, Y" and "FALSE, NO, N", letter case ignored, blanks around
+// ignored; anything else is no boolean.
+std::optional<bool> ParseBool(std::string_view text);
+
+// Named values of one key below HKCU. Writing creates the key; reading a
+// missing key or value gives the default. Writes report whether they were
+// stored.
+class SettingsKey {
+ public:
+  explicit SettingsKey(std::string path) : path_(std::move(path)) {}
+  const std::string& Path() const { return path_; }
+
+  // Integers are REG_DWORD. Reading accepts a REG_DWORD of 4 bytes or a
+  // string holding a decimal number; anything else gives def, and a number
+  // outside [min, max] is clamped into it.
+  bool WriteInt(const std::string& name, int value) const;
+  int ReadInt(const std::string& name, int def, int min, int max) const;
+
+  // REG_SZ with its terminating zero. Reading accepts REG_SZ and
+  // REG_EXPAND_SZ (taken as they are) and stops at the first zero.
+  bool WriteString(const std::string& name, const std::string& value) const;
+  std::optional<std::string> ReadString(const std::string& name) const;
+
+  // Booleans are the strings "TRUE" and "FALSE".
+  bool WriteBool(const std::string& name, bool value) const;
+  bool ReadBool(const std::string& name, bool def) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace vsk::settings

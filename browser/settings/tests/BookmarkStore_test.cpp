@@ -1,0 +1,105 @@
+#include "browser/settings/BookmarkStore.h"
+
+#include <gtest/gtest.h>
+
+#include "browser/registry/MemoryRegistry.h"
+
+namespace vsk::settings {
+namespace {
+
+using reg::MemoryRegistry;
+
+constexpr const char* kKey = "Software\\VOSKARA\\vskRegistryBrowser\\Settings";
+constexpr const char* kFull = "HKCU\\Software\\VOSKARA\\vskRegistryBrowser\\Settings";
+
+class BookmarkStoreTest : public ::testing::Test {
+ protected:
+  MemoryRegistry registry;
+  reg::ScopedApi scoped{registry};
+  BookmarkStore store{kKey};
+
+  std::vector<std::string> StoredNames() const {
+    std::vector<std::string> names;
+    for (const auto& v : registry.Values(kFull)) names.push_back(v.name);
+    return names;
+  }
+};
+
+TEST_F(BookmarkStoreTest, MissingKeyLoadsNothing) {
+  EXPECT_TRUE(store.Load().empty());
+  EXPECT_EQ(registry.OpenHandleCount(), 0u);
+}
+
+TEST_F(BookmarkStoreTest, GapsLoadInOrderAndSaveRenumbered) {
+  registry.SetString(kFull, "Key0", "HKCU\\Software\\A");
+  registry.SetString(kFull, "Key2", "HKLM\\Software\\C");
+  registry.SetString(kFull, "Menu", "kept");
+  auto list = store.Load();
+  EXPECT_EQ(list, (std::vector<std::string>{"HKCU\\Software\\A", "HKLM\\Software\\C"}));
+  store.Save(list);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Key0", "Menu", "Key1"}));
+  auto key1 = registry.ReadValue(kFull, "Key1");
+  ASSERT_TRUE(key1);
+  EXPECT_EQ(key1->type, reg::kRegSz);
+  EXPECT_EQ(std::string(key1->data.begin(), key1->data.end()), std::string("HKLM\\Software\\C\0", 16));
+  EXPECT_FALSE(registry.ReadValue(kFull, "Key2"));
+  EXPECT_EQ(registry.OpenHandleCount(), 0u);
+}
+
+TEST_F(BookmarkStoreTest, LoadSkipsWhatDoesNotFitAndIgnoresTheType) {
+  registry.SetString(kFull, "Key0", std::string(kBookmarkQuerySize, 'x'));  // 1025 bytes with its zero
+  registry.SetValue(kFull, "Key1", reg::kRegBinary, {'H', 'K', 'U', 0, 'z'});
+  registry.SetString(kFull, "Key3", std::string(kBookmarkQuerySize - 1, 'y'));
+  auto list = store.Load();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], "HKU");
+  EXPECT_EQ(list[1].size(), kBookmarkQuerySize - 1);
+}
+
+TEST_F(BookmarkStoreTest, SaveKeepsEightSkipsEmptyAndCountsOnlyGoodWrites) {
+  registry.CreateKey(kFull);
+  registry.FailOn(MemoryRegistry::Op::SetValueEx, kFull, reg::kAccessDenied, MemoryRegistry::Times::Once);
+  std::vector<std::string> list;
+  for (int i = 0; i < 10; ++i) list.push_back(i == 3 ? "" : "HKCU\\P" + std::to_string(i));
+  store.Save(list);
+  // P0 failed once, so P1 is Key0; the empty entry is left out.
+  std::vector<std::string> expected = {"HKCU\\P1", "HKCU\\P2", "HKCU\\P4", "HKCU\\P5",
+                                       "HKCU\\P6", "HKCU\\P7", "HKCU\\P8", "HKCU\\P9"};
+  EXPECT_EQ(store.Load(), expected);
+}
+
+TEST_F(BookmarkStoreTest, UncreatableKeyStoresNothing) {
+  registry.FailOn(MemoryRegistry::Op::CreateKeyEx, kFull, reg::kAccessDenied);
+  store.Save({"HKCU\\Software"});
+  EXPECT_FALSE(registry.Exists(kFull));
+}
+
+TEST(BookmarkList, UpdateMovesAddsAndRemovesIgnoringCase) {
+  struct Case {
+    std::vector<std::string> before;
+    std::string path;
+    bool remove;
+    std::vector<std::string> after;
+  } cases[] = {
+      {{}, "HKCU\\A", false, {"HKCU\\A"}},
+      {{"HKCU\\A", "HKCU\\B"}, "hkcu\\b", false, {"hkcu\\b", "HKCU\\A"}},
+      {{"HKCU\\A", "HKCU\\Schl\xfcssel"}, "HKCU\\SCHL\xdcSSEL", true, {"HKCU\\A"}},
+      {{"HKCU\\A"}, "HKCU\\Z", true, {"HKCU\\A"}},
+  };
+  for (auto& c : cases) {
+    auto list = c.before;
+    UpdateList(list, c.path, c.remove);
+    EXPECT_EQ(list, c.after) << c.path;
+  }
+  EXPECT_TRUE(ContainsPath({"HKCU\\Software\\Demo"}, "hkcu\\SOFTWARE\\demo"));
+  EXPECT_FALSE(ContainsPath({"HKCU\\Software\\Demo"}, "HKCU\\Software\\Dem"));
+}
+
+TEST(BookmarkList, CaptionCarriesTheNumberAndGivesBackTheWholePath) {
+  EXPECT_EQ(BookmarkCaption(0, "HKCU\\Software\\Demo"), "&0 HKCU\\Software\\Demo");
+  EXPECT_EQ(PathFromCaption("&3 HKCU\\Software\\My App"), "HKCU\\Software\\My App");
+  EXPECT_EQ(PathFromCaption(BookmarkCaption(4, "")), "");
+}
+
+}  // namespace
+}  // namespace vsk::settings
