@@ -1,0 +1,170 @@
+#include "reged/LineReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "reged/Text.h"
+
+namespace vsk::reged {
+namespace {
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+constexpr std::uint64_t kRecoverySkip = 100;
+}  // namespace
+
+LineReader::LineReader(InputFile& file, Mode mode, std::size_t blockSize)
+    : file_(file), mode_(mode), raw_(std::max<std::size_t>(blockSize, 16)), upper_(raw_.size()), ctrlZ_(npos) {}
+
+std::size_t LineReader::Refill(std::size_t keep) {
+  if (keep > 0) {
+    std::memmove(raw_.data(), raw_.data() + keep, end_ - keep);
+    std::memmove(upper_.data(), upper_.data() + keep, end_ - keep);
+    fileOffset_ += keep;
+    pos_ -= keep;
+    end_ -= keep;
+    if (ctrlZ_ != npos) ctrlZ_ -= keep;
+  }
+  matchValid_ = false;
+  if (end_ == raw_.size()) {
+    // A line longer than the block: lines have no length limit.
+    raw_.resize(raw_.size() * 2);
+    upper_.resize(raw_.size());
+  }
+  const std::size_t got = file_.Read(raw_.data() + end_, raw_.size() - end_);
+  if (got == 0) {
+    eof_ = true;
+    return keep;
+  }
+  UpperCopy(raw_.data() + end_, upper_.data() + end_, got);
+  if (ctrlZ_ == npos && mode_ != Mode::Plain) {
+    if (const void* z = std::memchr(raw_.data() + end_, 0x1A, got))
+      ctrlZ_ = static_cast<std::size_t>(static_cast<const char*>(z) - raw_.data());
+  }
+  end_ += got;
+  return keep;
+}
+
+void LineReader::Restart(std::uint64_t offset) {
+  fileOffset_ = offset;
+  pos_ = end_ = 0;
+  ctrlZ_ = npos;
+  eof_ = !file_.Seek(offset);
+  matchValid_ = false;
+}
+
+void LineReader::ReadLine() {
+  std::size_t start = pos_;
+  std::size_t scan = pos_;
+  std::size_t lineEnd = 0;
+  for (;;) {
+    const std::size_t stop = std::min(ctrlZ_, end_);
+    const void* cr = scan < stop ? std::memchr(raw_.data() + scan, '\r', stop - scan) : nullptr;
+    if (cr) {
+      lineEnd = static_cast<std::size_t>(static_cast<const char*>(cr) - raw_.data());
+      pos_ = lineEnd + 1;
+      if (pos_ == end_ && !eof_) {
+        const std::size_t moved = Refill(start);
+        start -= moved;
+        lineEnd -= moved;
+      }
+      if (pos_ < end_ && raw_[pos_] == '\n') ++pos_;
+      break;
+    }
+    if (stop < end_ || eof_) {
+      // A 0x1A or the end of the file ends the line.
+      lineEnd = stop;
+      pos_ = stop;
+      break;
+    }
+    scan = end_;
+    const std::size_t moved = Refill(start);
+    start -= moved;
+    scan -= moved;
+  }
+  // The end test looks at the byte behind the line: have it at hand.
+  if (pos_ == end_ && !eof_) {
+    const std::size_t moved = Refill(start);
+    start -= moved;
+    lineEnd -= moved;
+  }
+  lineStart_ = start;
+  lineEnd_ = lineEnd;
+}
+
+bool LineReader::Next() {
+  skipped_ = false;
+  if (finished_) return false;
+  if (mode_ != Mode::Snapshot) {
+    if (!started_) {
+      started_ = true;
+      Refill(0);
+    }
+    if (DataEnded()) {
+      finished_ = true;
+      lineStart_ = lineEnd_ = pos_;
+      return false;
+    }
+    ReadLine();
+    return true;
+  }
+  if (!started_) {
+    started_ = true;
+    Refill(0);
+  } else if (DataEnded()) {
+    const std::uint64_t consumed = fileOffset_ + pos_;
+    if (consumed + 1 >= file_.Size()) {
+      finished_ = true;
+      lineStart_ = lineEnd_ = pos_;
+      return false;
+    }
+    // A stray 0x1A inside the file: skip ahead and drop the line tail there.
+    Restart(consumed + kRecoverySkip);
+    Refill(0);
+    ReadLine();
+    skipped_ = true;
+    // The discarded tail may itself end at a 0x1A: then the line handed out
+    // below is empty and the recovery runs again on the following call.
+  }
+  ReadLine();
+  return true;
+}
+
+void LineReader::SetNeedle(std::string_view upperNeedle) {
+  needle_.assign(upperNeedle);
+  matchValid_ = false;
+#if !defined(__GLIBC__)
+  shift_.assign(256, needle_.size());
+  for (std::size_t i = 0; i + 1 < needle_.size(); ++i)
+    shift_[static_cast<unsigned char>(needle_[i])] = needle_.size() - 1 - i;
+#endif
+}
+
+std::size_t LineReader::Find(std::size_t from) const {
+  const std::size_t n = needle_.size();
+  if (end_ < from + n) return npos;
+#if defined(__GLIBC__)
+  const void* hit = memmem(upper_.data() + from, end_ - from, needle_.data(), n);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - upper_.data()) : npos;
+#else
+  // Horspool over the upper-cased block.
+  const char* text = upper_.data();
+  const unsigned char last = static_cast<unsigned char>(needle_[n - 1]);
+  std::size_t i = from;
+  while (i + n <= end_) {
+    const unsigned char c = static_cast<unsigned char>(text[i + n - 1]);
+    if (c == last && std::memcmp(text + i, needle_.data(), n - 1) == 0) return i;
+    i += shift_[c];
+  }
+  return npos;
+#endif
+}
+
+bool LineReader::Matches() {
+  if (needle_.empty()) return false;
+  if (!matchValid_ || (matchPos_ != npos && matchPos_ < lineStart_)) {
+    matchPos_ = Find(lineStart_);
+    matchValid_ = true;
+  }
+  return matchPos_ != npos && matchPos_ + needle_.size() <= lineEnd_;
+}
+
+}  // namespace vsk::reged

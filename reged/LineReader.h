@@ -1,0 +1,88 @@
+#pragma once
+// The one line reader of the editor: the settings file and every scan of the
+// registry snapshot go through it.
+//
+// A line ends at a carriage return; a line feed directly behind it belongs to
+// the same line end, a line feed anywhere else is an ordinary character. A
+// byte 0x1A ends the line without being consumed, and the data counts as
+// ended from there on. The file is read in big blocks; each line is handed
+// out as two views into the block, the bytes as read and their upper-cased
+// copy, so reading a line allocates nothing. The views stay valid until the
+// next call of Next().
+//
+// In snapshot mode the reader applies the registry editor's end-of-file
+// recovery: a 0x1A byte that is not the last byte of the file skips the 100
+// bytes beginning with it and throws away the tail of the line the skip lands
+// in, then reading goes on.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reged/RegedHost.h"
+
+namespace vsk::reged {
+
+class LineReader {
+ public:
+  enum class Mode {
+    Text,      // 0x1A ends the readable content; an empty file has no lines
+    Snapshot,  // end-of-file recovery; an empty file yields one empty line
+    Plain,     // 0x1A is an ordinary byte; an empty file has no lines
+  };
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  LineReader(InputFile& file, Mode mode, std::size_t blockSize = kBlockSize);
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Reads the next line; false when there is none left.
+  bool Next();
+
+  std::string_view Raw() const { return {raw_.data() + lineStart_, lineEnd_ - lineStart_}; }
+  std::string_view Upper() const { return {upper_.data() + lineStart_, lineEnd_ - lineStart_}; }
+
+  // True when the end-of-file recovery skipped ahead just before this line.
+  bool Skipped() const { return skipped_; }
+  // True when the data has ended behind the current line: the next Next()
+  // either ends the scan or recovers from a stray 0x1A.
+  bool AtEnd() const { return finished_ || DataEnded(); }
+
+  // The upper-cased search string that Matches() looks for.
+  void SetNeedle(std::string_view upperNeedle);
+  // True when the upper-cased copy of the current line contains the needle.
+  bool Matches();
+
+ private:
+  void ReadLine();
+  bool DataEnded() const { return pos_ == ctrlZ_ || (pos_ == end_ && eof_); }
+  // Moves the bytes from keep on to the front and reads more behind them;
+  // returns how far the kept bytes moved.
+  std::size_t Refill(std::size_t keep);
+  void Restart(std::uint64_t offset);
+  std::size_t Find(std::size_t from) const;
+
+  InputFile& file_;
+  Mode mode_;
+  std::vector<char> raw_;
+  std::vector<char> upper_;
+  std::uint64_t fileOffset_ = 0;  // file offset of raw_[0]
+  std::size_t pos_ = 0;           // next unread byte
+  std::size_t end_ = 0;           // bytes held
+  std::size_t ctrlZ_;             // first 0x1A at or after pos_, or npos
+  bool eof_ = false;
+  bool started_ = false;
+  bool finished_ = false;
+  bool skipped_ = false;
+  std::size_t lineStart_ = 0;
+  std::size_t lineEnd_ = 0;
+
+  std::string needle_;
+  std::vector<std::size_t> shift_;  // Horspool shifts where memmem is missing
+  bool matchValid_ = false;
+  std::size_t matchPos_ = 0;  // first hit at or after a line start, or npos
+};
+
+}  // namespace vsk::reged

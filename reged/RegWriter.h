@@ -1,0 +1,39 @@
+#pragma once
+// Writes a REG file line by line, each line ended by carriage return and line
+// feed, through a buffer so that the file sees few large writes. A file that
+// could not be created, or a failed write, makes Close() report false; the
+// lines are then dropped silently.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "reged/RegedHost.h"
+
+namespace vsk::reged {
+
+class RegWriter {
+ public:
+  explicit RegWriter(std::unique_ptr<OutputFile> file);
+  RegWriter(RegWriter&&) noexcept = default;
+  RegWriter& operator=(RegWriter&&) noexcept = default;
+  ~RegWriter();
+
+  void Line(std::string_view line);
+  // Bytes that already hold their line ends.
+  void Bytes(std::string_view bytes);
+  // Writes "REGEDIT4" and an empty line.
+  void Header();
+  // Flushes and closes; false when any byte failed to reach the file.
+  bool Close();
+  bool Good() const { return file_ != nullptr && good_; }
+
+ private:
+  void Flush();
+
+  std::unique_ptr<OutputFile> file_;
+  std::string buffer_;
+  bool good_ = true;
+};
+
+}  // namespace vsk::reged

@@ -1,0 +1,179 @@
+#pragma once
+// A host for the editor's tests: files live in memory, questions are
+// answered from a script, and every message, program start and deletion is
+// recorded as it happened.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "reged/RegedHost.h"
+#include "reged/Text.h"
+
+namespace vsk::reged::test {
+
+// In-memory input over a string.
+class StringInput final : public InputFile {
+ public:
+  explicit StringInput(std::string data, std::size_t maxRead = static_cast<std::size_t>(-1))
+      : data_(std::move(data)), maxRead_(maxRead) {}
+  std::size_t Read(void* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, data_.size() - pos_, maxRead_});
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  bool Seek(std::uint64_t offset) override {
+    pos_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data_.size()));
+    return true;
+  }
+  std::uint64_t Size() override { return data_.size(); }
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+  std::size_t maxRead_;
+};
+
+class StringOutput final : public OutputFile {
+ public:
+  explicit StringOutput(std::string& target, bool fail = false) : target_(target), fail_(fail) { target_.clear(); }
+  bool Write(const void* data, std::size_t size) override {
+    if (fail_) return false;
+    target_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  bool Close() override { return !fail_; }
+
+ private:
+  std::string& target_;
+  bool fail_;
+};
+
+struct Event {
+  std::string kind;  // "message", "run", "delete"
+  std::string text;  // message text, command line or file name
+  std::string title;
+  Buttons buttons = Buttons::Ok;
+  WindowState state = WindowState::Normal;
+  bool wait = false;
+  bool operator==(const Event&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Event& e) {
+  return os << e.kind << "[" << e.text << "|" << e.title << "|" << static_cast<int>(e.buttons) << "|"
+            << static_cast<int>(e.state) << "|" << e.wait << "]";
+}
+
+inline Event Msg(std::string text, std::string title, Buttons b = Buttons::Ok) {
+  return {"message", std::move(text), std::move(title), b};
+}
+inline Event Run(std::string line, WindowState state = WindowState::Normal, bool wait = true) {
+  return {"run", std::move(line), "", Buttons::Ok, state, wait};
+}
+inline Event Del(std::string name) { return {"delete", std::move(name), "", Buttons::Ok}; }
+
+class FakeHost final : public Host {
+ public:
+  // Files by upper-cased name, as a file system that ignores case.
+  std::map<std::string, std::pair<std::string, std::string>> files;  // key -> (name, content)
+  std::map<std::string, std::string> env;
+  std::deque<Answer> answers;
+  std::vector<Event> events;
+  std::set<std::string> failCreate;  // upper-cased names that cannot be created
+  std::set<std::string> failWrite;   // upper-cased names whose writes fail
+  std::set<std::string> failDelete;
+  std::set<std::string> missingPrograms;  // first word of command lines that cannot start
+  std::function<void(const std::string&)> onRun;
+
+  void Put(const std::string& name, std::string content) { files[Upper(name)] = {name, std::move(content)}; }
+  bool Has(const std::string& name) const { return files.count(Upper(name)) != 0; }
+  std::string Get(const std::string& name) const {
+    const auto it = files.find(Upper(name));
+    if (it == files.end()) {
+      ADD_FAILURE() << "no file " << name;
+      return {};
+    }
+    return it->second.second;
+  }
+  std::vector<Event> Messages() const {
+    std::vector<Event> out;
+    for (const Event& e : events)
+      if (e.kind == "message") out.push_back(e);
+    return out;
+  }
+  std::vector<std::string> Runs() const {
+    std::vector<std::string> out;
+    for (const Event& e : events)
+      if (e.kind == "run") out.push_back(e.text);
+    return out;
+  }
+
+  Answer Message(const std::string& text, const std::string& title, Buttons buttons) override {
+    events.push_back({"message", text, title, buttons});
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text;
+      return Answer::No;
+    }
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  bool Run(const std::string& commandLine, WindowState state, bool wait) override {
+    events.push_back({"run", commandLine, "", Buttons::Ok, state, wait});
+    const std::string program = commandLine.substr(0, commandLine.find(' '));
+    if (missingPrograms.count(program)) return false;
+    if (onRun) onRun(commandLine);
+    return true;
+  }
+  std::optional<std::string> GetEnv(const std::string& name) override {
+    const auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
+  bool Exists(const std::string& name) override { return Has(name); }
+  std::vector<std::string> Find(const std::string& pattern) override {
+    const std::string suffix = Upper(pattern.substr(1));  // "*.Export.REG"
+    std::vector<std::string> out;
+    for (const auto& [key, file] : files)
+      if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.push_back(file.first);
+    return out;
+  }
+  bool Delete(const std::string& name) override {
+    events.push_back({"delete", name, "", Buttons::Ok});
+    if (failDelete.count(Upper(name))) return false;
+    return files.erase(Upper(name)) != 0;
+  }
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
+    const auto it = files.find(Upper(name));
+    if (it == files.end()) return nullptr;
+    return std::make_unique<StringInput>(it->second.second);
+  }
+  std::unique_ptr<OutputFile> Create(const std::string& name) override {
+    if (failCreate.count(Upper(name))) return nullptr;
+    auto& file = files[Upper(name)];
+    file.first = name;
+    return std::make_unique<StringOutput>(file.second, failWrite.count(Upper(name)) != 0);
+  }
+};
+
+// Joins lines with CR LF after each.
+inline std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (const std::string_view l : lines) {
+    out.append(l);
+    out.append("\r\n");
+  }
+  return out;
+}
+
+}  // namespace vsk::reged::test

@@ -1,0 +1,138 @@
+#include "reged/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reged/tests/FakeHost.h"
+
+namespace vsk::reged {
+namespace {
+
+using test::StringInput;
+
+struct Read {
+  std::vector<std::string> lines;
+  std::vector<bool> skipped;
+};
+
+Read ReadAll(const std::string& data, LineReader::Mode mode, std::size_t block, std::size_t maxRead = -1) {
+  StringInput in(data, maxRead);
+  LineReader reader(in, mode, block);
+  Read r;
+  while (reader.Next()) {
+    r.lines.emplace_back(reader.Raw());
+    r.skipped.push_back(reader.Skipped());
+    EXPECT_EQ(Upper(reader.Raw()), reader.Upper());
+  }
+  EXPECT_FALSE(reader.Next()) << "stays at its end";
+  return r;
+}
+
+using Lines = std::vector<std::string>;
+
+struct LineCase {
+  const char* name;
+  std::string data;
+  LineReader::Mode mode;
+  Lines expected;
+};
+
+class LineRules : public ::testing::TestWithParam<LineCase> {};
+
+// Every block size, down to one that splits each line end, gives the same lines.
+TEST_P(LineRules, SplitsLinesAsTheFormatSays) {
+  const LineCase& c = GetParam();
+  for (std::size_t block : {16u, 17u, 64u, 1u << 20}) {
+    for (std::size_t maxRead : {std::size_t(1), std::size_t(3), std::size_t(-1)}) {
+      EXPECT_EQ(ReadAll(c.data, c.mode, block, maxRead).lines, c.expected)
+          << c.name << " block " << block << " read " << maxRead;
+    }
+  }
+}
+
+const std::string kLong(5000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRules,
+    ::testing::Values(
+        LineCase{"crlf", "A\r\nB\r\n\r\n", LineReader::Mode::Snapshot, {"A", "B", ""}},
+        LineCase{"lone cr and stray lf", "A\rB\nC\r\r\nD", LineReader::Mode::Snapshot, {"A", "B\nC", "", "D"}},
+        LineCase{"lf cr is no line end pair", "A\n\rB", LineReader::Mode::Snapshot, {"A\n", "B"}},
+        LineCase{"empty snapshot yields one empty line", "", LineReader::Mode::Snapshot, {""}},
+        LineCase{"empty text file has no lines", "", LineReader::Mode::Text, {}},
+        LineCase{"text: ctrl-z ends the content", "A\r\nB\x1A" "C\r\nD\r\n", LineReader::Mode::Text, {"A", "B"}},
+        LineCase{"plain: ctrl-z is a byte", "A\x1A" "B\r\n", LineReader::Mode::Plain, {"A\x1A" "B"}},
+        LineCase{"ctrl-z as last byte ends the scan", "A\r\nB\r\n\x1A", LineReader::Mode::Snapshot, {"A", "B"}},
+        LineCase{"ctrl-z as last byte inside a line", "A\r\nB\x1A", LineReader::Mode::Snapshot, {"A", "B"}},
+        LineCase{"a line longer than the block", "a\r\n" + kLong + "\r\nb", LineReader::Mode::Snapshot,
+                 {"a", kLong, "b"}}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+// A 0x1A at offset p inside the file: bytes p to p+99 and the rest of the line
+// in which byte p+100 lies are not read; reading goes on after that line.
+TEST(LineReaderRecovery, SkipsHundredBytesAndTheLineTailBehindThem) {
+  std::string data = "KEEP1\r\nCUT";
+  data += '\x1A';
+  data += std::string(120, 'z');  // p+1 .. p+120: skipped and the tail thrown away
+  data += "\r\nNEXT\r\nLAST\r\n";
+  for (std::size_t block : {16u, 64u, 1u << 20}) {
+    const Read r = ReadAll(data, LineReader::Mode::Snapshot, block);
+    EXPECT_EQ(r.lines, (Lines{"KEEP1", "CUT", "NEXT", "LAST"})) << block;
+    EXPECT_EQ(r.skipped, (std::vector<bool>{false, false, true, false}));
+  }
+  // The tail line begins inside the skipped stretch: its first bytes are gone.
+  std::string exact = "A\r\n\x1A" + std::string(99, 's') + "TAIL\r\nB\r\n";
+  EXPECT_EQ(ReadAll(exact, LineReader::Mode::Snapshot, 32).lines, (Lines{"A", "B"}));
+}
+
+TEST(LineReaderRecovery, LandingBehindTheEndEndsTheScan) {
+  // Fewer than 100 bytes after the 0x1A: the skip lands past the end.
+  const Read r = ReadAll("A\r\n\x1A\x1A\x1A" "BC\r\n", LineReader::Mode::Snapshot, 64);
+  EXPECT_EQ(r.lines, (Lines{"A", ""}));
+}
+
+TEST(LineReaderRecovery, SecondCtrlZInsideTheDroppedTailRecoversAgain) {
+  std::string data = "A\r\n\x1A" + std::string(100, 'x') + "tail\x1A" + std::string(100, 'y') + "t2\r\nB\r\n";
+  const Read r = ReadAll(data, LineReader::Mode::Snapshot, 64);
+  EXPECT_EQ(r.lines, (Lines{"A", "", "B"}));
+  EXPECT_EQ(r.skipped, (std::vector<bool>{false, true, true}));
+}
+
+TEST(LineReaderMatch, FindsTheNeedleOnlyWithinTheCurrentLine) {
+  std::string data;
+  std::vector<bool> expected;
+  for (int i = 0; i < 300; ++i) {
+    const bool hit = i % 7 == 3;
+    data += hit ? "xx old Old\r\n" : (i % 5 == 0 ? "ol\r\nd\r\n" : "nothing here\r\n");
+    if (hit) expected.push_back(true);
+    else if (i % 5 == 0) expected.insert(expected.end(), {false, false});
+    else expected.push_back(false);
+  }
+  for (std::size_t block : {16u, 40u, 1u << 20}) {
+    StringInput in(data);
+    LineReader reader(in, LineReader::Mode::Snapshot, block);
+    reader.SetNeedle("OLD");
+    std::vector<bool> got;
+    while (reader.Next()) got.push_back(reader.Matches());
+    EXPECT_EQ(got, expected) << block;
+  }
+}
+
+TEST(LineReaderMatch, IgnoresTheCaseOfAToZOnly) {
+  StringInput in("\xC4nderung\r\n\xE4nderung\r\nSCHL\xDC" "SSEL\r\n");
+  LineReader reader(in, LineReader::Mode::Snapshot);
+  reader.SetNeedle("\xC4NDERUNG");
+  std::vector<bool> got;
+  while (reader.Next()) got.push_back(reader.Matches());
+  EXPECT_EQ(got, (std::vector<bool>{true, false, false}));
+}
+
+}  // namespace
+}  // namespace vsk::reged
