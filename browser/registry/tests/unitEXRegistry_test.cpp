@@ -1,0 +1,278 @@
+#include "browser/registry/unitEXRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browser/registry/MemoryRegistry.h"
+#include "browser/search/SystemMessages.h"
+
+namespace vsk::reg {
+namespace {
+
+const std::string kHkcu = "HKEY_CURRENT_USER";
+const std::string kL256(256, 'L');
+const std::string kM255(255, 'M');
+const std::string kHuge = std::string(70000, 'x') + "needle";
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint8_t> b) { return b; }
+
+// One small registry for every case of the walk:
+//   HKCU                RootVal=REG_SZ "top"
+//   HKCU\Long           (no values), sub keys of 256 and 255 characters
+//   HKCU\Software       (no values)
+//     Big               Huge=REG_SZ of 70000 bytes and "needle"
+//     Case              abc="abc", Umlaut="Äpfel", (default)="dflt"
+//     Paths             Temp="C:\Temp", Quote=say "hi", Q=REG_QWORD, Expand=REG_EXPAND_SZ "C:\Temp",
+//                       Dword=REG_DWORD "AAAA", Zero=REG_SZ of no bytes
+//     Run               (no values)
+//     Runtime           A=REG_SZ "one", B=REG_DWORD 7, C=REG_BINARY
+//     Secret            key information refused (5); holds RunHidden
+class ExRegistryWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MemoryRegistry& r = reg;
+    r.SetString("HKCU", "RootVal", "top");
+    r.CreateKey("HKCU\\Long\\" + kL256);
+    r.CreateKey("HKCU\\Long\\" + kM255);
+    r.SetString("HKCU\\Software\\Big", "Huge", kHuge);
+    r.SetString("HKCU\\Software\\Case", "abc", "abc");
+    r.SetString("HKCU\\Software\\Case", "Umlaut", "\xC4pfel");
+    r.SetString("HKCU\\Software\\Case", "", "dflt");
+    r.SetString("HKCU\\Software\\Paths", "Temp", "C:\\Temp");
+    r.SetString("HKCU\\Software\\Paths", "Quote", "say \"hi\"");
+    r.SetValue("HKCU\\Software\\Paths", "Q", kRegQword, Bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+    r.SetString("HKCU\\Software\\Paths", "Expand", "C:\\Temp", kRegExpandSz);
+    r.SetValue("HKCU\\Software\\Paths", "Dword", kRegDword, Bytes({'A', 'A', 'A', 'A'}));
+    r.SetValue("HKCU\\Software\\Paths", "Zero", kRegSz, {});
+    r.CreateKey("HKCU\\Software\\Run");
+    r.SetString("HKCU\\Software\\Runtime", "A", "one");
+    r.SetDword("HKCU\\Software\\Runtime", "B", 7);
+    r.SetValue("HKCU\\Software\\Runtime", "C", kRegBinary, Bytes({1, 2}));
+    r.CreateKey("HKCU\\Software\\Secret\\RunHidden");
+    r.FailOn(MemoryRegistry::Op::QueryInfoKey, "HKCU\\Software\\Secret", kAccessDenied);
+    ex.SetSearchRoot(kCurrentUser);
+    ex.SetResultSink([this](TResultRow&& row) {
+      rows.push_back(std::move(row));
+      if (stopAfter && rows.size() == stopAfter) ex.StopSearch();
+    });
+  }
+
+  MemoryRegistry reg;
+  ScopedApi scoped{reg};
+  TExRegistry ex;
+  std::vector<TResultRow> rows;
+  std::size_t stopAfter = 0;
+};
+
+TResultRow Row(std::string typ, std::string key, std::string value, std::string data = {}) {
+  return {std::move(typ), kHkcu, std::move(key), std::move(value), std::move(data)};
+}
+
+struct WalkCase {
+  const char* name;
+  std::uint8_t flags;
+  std::string text;
+  bool whole;
+  std::vector<TResultRow> expected;
+};
+
+const WalkCase kWalkCases[] = {
+    {"KeyNameGivesOneRowPerValueOrOneNoneRow",
+     sfKeyNames,
+     "run",
+     false,
+     {Row("REG_NONE", "Software\\Run", ""), Row("REG_SZ", "Software\\Runtime", "A"),
+      Row("REG_DWORD", "Software\\Runtime", "B"), Row("REG_BINARY", "Software\\Runtime", "C")}},
+    {"WholeEmptyTextGivesTheRootKeysRowsFirst", sfKeyNames, "", true, {Row("REG_SZ", "", "RootVal")}},
+    {"EmptyTextFindsNothingInPartMode", sfKeyNames | sfValueNames | sfStringData, "", false, {}},
+    {"DataMatchNeedsDoubledBackslashes",
+     sfStringData,
+     "c:\\\\temp",
+     false,
+     {Row("REG_SZ", "Software\\Paths", "Temp", "C:\\\\Temp")}},
+    {"SingleBackslashDoesNotMatchEscapedData", sfStringData, "C:\\TEMP", false, {}},
+    {"QuotesAreEscapedToo",
+     sfStringData,
+     "\\\"HI\\\"",
+     false,
+     {Row("REG_SZ", "Software\\Paths", "Quote", "say \\\"hi\\\"")}},
+    {"ValueNameHitShowsTheDataThatDidNotMatch",
+     sfValueNames | sfStringData,
+     "quote",
+     false,
+     {Row("REG_SZ", "Software\\Paths", "Quote", "say \\\"hi\\\"")}},
+    {"ValueMatchingTwiceGivesOneRow",
+     sfValueNames | sfStringData,
+     "temp",
+     false,
+     {Row("REG_SZ", "Software\\Paths", "Temp", "C:\\\\Temp")}},
+    {"ValueNameAloneLeavesDataEmpty", sfValueNames, "TEMP", false, {Row("REG_SZ", "Software\\Paths", "Temp")}},
+    {"DwordDataIsNeverTested", sfStringData, "AAAA", false, {}},
+    {"QwordRowHasAnEmptyType", sfValueNames, "q", true, {Row("", "Software\\Paths", "Q")}},
+    {"WholeMatchIgnoresAsciiCase", sfStringData, "ABC", true, {Row("REG_SZ", "Software\\Case", "abc", "abc")}},
+    {"PartMatchFoldsUmlauts",
+     sfStringData,
+     "\xE4pfel",
+     false,
+     {Row("REG_SZ", "Software\\Case", "Umlaut", "\xC4pfel")}},
+    {"WholeMatchKeepsUmlautsApart", sfStringData, "\xE4pfel", true, {}},
+    {"EmptyStringNeverMatchesInPartMode", sfStringData, "", false, {}},
+    {"EmptyStringMatchesWholeEmptyText", sfStringData, "", true, {Row("REG_SZ", "Software\\Paths", "Zero")}},
+    {"WholeEmptyValueNameFindsDefaultsAndValuelessKeys",
+     sfValueNames,
+     "",
+     true,
+     {Row("REG_NONE", "Long", ""), Row("REG_NONE", "Long\\" + kL256, ""), Row("REG_NONE", "Long\\" + kM255, ""),
+      Row("REG_NONE", "Software", ""), Row("REG_SZ", "Software\\Case", ""), Row("REG_NONE", "Software\\Run", "")}},
+    {"LongNamesFrom256Characters", sfKeyNames | sfLongKeyNames, "", false, {Row("REG_NONE", "Long\\" + kL256, "")}},
+    {"LongNamesInWholeModeAlsoMatchTheRoot",
+     sfKeyNames | sfLongKeyNames,
+     "",
+     true,
+     {Row("REG_SZ", "", "RootVal"), Row("REG_NONE", "Long\\" + kL256, "")}},
+    {"DataBeyondTheFirst64KiB", sfStringData, "NEEDLE", false, {Row("REG_SZ", "Software\\Big", "Huge", kHuge)}},
+};
+
+TEST_F(ExRegistryWalk, TableOfCases) {
+  for (const WalkCase& c : kWalkCases) {
+    SCOPED_TRACE(c.name);
+    rows.clear();
+    ex.Search(c.text, c.flags, c.whole);
+    EXPECT_EQ(rows, c.expected);
+    EXPECT_FALSE(ex.Searching);
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+  }
+}
+
+TEST_F(ExRegistryWalk, AccessDeniedKeyIsSkippedWithEverythingBelowIt) {
+  ex.Search("hidden", sfKeyNames, false);
+  EXPECT_TRUE(rows.empty());
+  reg.ClearFaults();
+  ex.Search("hidden", sfKeyNames, false);
+  EXPECT_EQ(rows, std::vector<TResultRow>{Row("REG_NONE", "Software\\Secret\\RunHidden", "")});
+}
+
+TEST_F(ExRegistryWalk, KeysAreOpenedByFullPathWithBackupSemantics) {
+  reg.RecordCalls(true);
+  ex.Search("x", sfKeyNames, false);
+  std::vector<std::string> opened;
+  for (const auto& call : reg.Calls()) {
+    if (call.op != MemoryRegistry::Op::CreateKeyEx) continue;
+    EXPECT_EQ(call.options, kOptionBackupRestore);
+    EXPECT_EQ(call.access, kKeyAllAccess);
+    opened.push_back(call.path);
+  }
+  ASSERT_GE(opened.size(), 4u);
+  EXPECT_EQ(opened[0], "HKEY_CURRENT_USER");
+  EXPECT_EQ(opened[1], "HKEY_CURRENT_USER\\Long");
+  EXPECT_EQ(opened[2], "HKEY_CURRENT_USER\\Long\\" + kL256);
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+// The first row comes from a key without values, the others from values:
+// the flag is seen after both kinds of report.
+TEST_F(ExRegistryWalk, StopFlagEndsTheWalkAfterTheRowThatSawIt) {
+  ex.Search("run", sfKeyNames, false);
+  const std::vector<TResultRow> all = rows;
+  ASSERT_EQ(all.size(), 4u);
+  for (std::size_t n = 1; n <= all.size(); ++n) {
+    SCOPED_TRACE(n);
+    rows.clear();
+    ex.ClearStop();
+    stopAfter = n;
+    ex.Search("run", sfKeyNames, false);
+    EXPECT_EQ(rows, std::vector<TResultRow>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)));
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+  }
+}
+
+TEST_F(ExRegistryWalk, SearchWhileStoppedDoesNothing) {
+  ex.StopSearch();
+  reg.RecordCalls(true);
+  ex.Search("", sfKeyNames, true);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_FALSE(ex.Searching);
+  EXPECT_TRUE(reg.Calls().empty());
+}
+
+TEST_F(ExRegistryWalk, OtherKeyInfoFailureEndsTheSearchWithItsMessage) {
+  reg.FailOn(MemoryRegistry::Op::QueryInfoKey, "HKCU\\Software\\Paths", kMoreData);
+  try {
+    ex.Search("case", sfKeyNames, false);
+    FAIL() << "no exception";
+  } catch (const EExRegistryException& e) {
+    EXPECT_EQ(e.Code, 234);
+    EXPECT_STREQ(e.what(), "Error 234 : More data is available.\r\n:Unable to query key info");
+  }
+  // Rows found before the failure stay; nothing is left open or searching.
+  EXPECT_EQ(rows, (std::vector<TResultRow>{Row("REG_SZ", "Software\\Case", "abc"),
+                                           Row("REG_SZ", "Software\\Case", "Umlaut"),
+                                           Row("REG_SZ", "Software\\Case", "")}));
+  EXPECT_FALSE(ex.Searching);
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
+  reg.ClearFaults();
+  rows.clear();
+  ex.Search("paths", sfKeyNames, false);
+  EXPECT_EQ(rows.size(), 6u);
+}
+
+TEST_F(ExRegistryWalk, RootColumnNamesTheSearchRoot) {
+  reg.SetString("HKCC\\System", "Name", "value");
+  ex.SetSearchRoot(kCurrentConfig);
+  EXPECT_EQ(ex.RootKey(), kCurrentConfig);
+  ex.Search("system", sfKeyNames, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Root, "HKEY_CURRENT_CONFIG");
+  EXPECT_EQ(rows[0].Key, "System");
+}
+
+class SystemMessageTable : public ::testing::Test {
+ protected:
+  void SetUp() override { saved = search::sys::NativeMessages(); }
+  void TearDown() override { search::sys::NativeMessages() = saved; }
+  search::sys::MessageTable saved;
+};
+
+TEST_F(SystemMessageTable, ExceptionTextsWithAndWithoutASystemText) {
+  auto& t = search::sys::NativeMessages();
+  t.system = {{234, "More data is available.\r\n"}, {2250, "system text\r\n"}};
+  t.netmsg.reset();
+  struct TextCase {
+    std::int32_t code;
+    const char* errorText;
+    const char* message;
+  };
+  const TextCase cases[] = {
+      {234, "Error 234 : More data is available.\r\n", "Error 234 : More data is available.\r\n:ctx"},
+      {99999, "Error 99999", "Error 99999:ctx"},
+      {-5, "Error -5", "Error -5:ctx"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    EExRegistryException e(c.code, "ctx");
+    EXPECT_EQ(e.Code, c.code);
+    EXPECT_EQ(e.ErrorText(), c.errorText);
+    EXPECT_STREQ(e.what(), c.message);
+    const ERegistryException& base = e;
+    EXPECT_STREQ(base.what(), c.message);
+  }
+  EXPECT_EQ(t.lastLanguage, 0x0400u);
+  EXPECT_EQ(t.loads, 0);
+}
+
+TEST_F(SystemMessageTable, MessageModuleIsAskedFirstAndLoadedForEachLookup) {
+  auto& t = search::sys::NativeMessages();
+  t.system = {{2250, "system text\r\n"}, {5, "Access is denied.\r\n"}};
+  t.netmsg = std::map<std::uint32_t, std::string>{{2250, "network text\r\n"}};
+  t.loads = t.frees = 0;
+  EXPECT_EQ(SystemErrorText(2250), "network text\r\n");
+  EXPECT_EQ(SystemErrorText(5), "Access is denied.\r\n");
+  EXPECT_EQ(SystemErrorText(77777), "");
+  EXPECT_EQ(t.loads, 3);
+  EXPECT_EQ(t.frees, 3);
+}
+
+}  // namespace
+}  // namespace vsk::reg

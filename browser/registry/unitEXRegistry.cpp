@@ -1,0 +1,161 @@
+#include "browser/registry/unitEXRegistry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "browser/registry/KeyHandle.h"
+#include "browser/registry/ajRegistry.h"
+#include "browser/search/SearchText.h"
+#include "browser/search/SystemMessages.h"
+
+namespace vsk::reg {
+namespace {
+
+constexpr std::uint32_t kDataStep = 65536;
+constexpr std::uint32_t kNameBuffer = 257;  // 256 characters and the zero
+constexpr std::uint32_t kLanguageNeutralDefault = 0x0400;
+constexpr std::size_t kLongKeyName = 256;
+
+// The key's own name: the part after the last backslash.
+std::string_view OwnName(const std::string& keyPath) {
+  const auto slash = keyPath.rfind('\\');
+  return slash == std::string::npos ? std::string_view(keyPath) : std::string_view(keyPath).substr(slash + 1);
+}
+
+}  // namespace
+
+std::string SystemErrorText(std::int32_t code) {
+  // The module is loaded for each lookup and released right after it.
+  const search::sys::Module module = search::sys::LoadDataFile("netmsg.dll");
+  auto text = search::sys::FormatMessageText(module, static_cast<std::uint32_t>(code), kLanguageNeutralDefault);
+  if (module) search::sys::FreeModule(module);
+  return text ? *text : std::string();
+}
+
+namespace {
+std::string FormatErrorText(std::int32_t code) {
+  const std::string text = SystemErrorText(code);
+  char number[32];
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
+  if (text.empty()) return std::string("Error ") + number;
+  return std::string("Error ") + number + " : " + text;
+}
+}  // namespace
+
+EExRegistryException::EExRegistryException(std::int32_t code, const std::string& context)
+    : ERegistryException(FormatErrorText(code) + ":" + context), Code(code) {}
+
+std::string EExRegistryException::ErrorText() const { return FormatErrorText(Code); }
+
+// The walk's buffers, owned by one run of WalkKeys.
+struct TExRegistry::Walk {
+  std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kDataStep);
+  char name[kNameBuffer + 1] = {};
+  char className[kNameBuffer + 1] = {};
+};
+
+TExRegistry::TExRegistry() = default;
+TExRegistry::~TExRegistry() = default;
+
+void TExRegistry::SetSearchRoot(Key rootKey) {
+  SetRootKey(rootKey);
+  SearchRoot = rootKey;
+}
+
+void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool wholeString) {
+  if (StopRequested.load()) return;
+  // Upper-cased once here rather than for every item.
+  SearchText = search::UpperAscii(searchText);
+  SearchFlags = flags;
+  WholeString = wholeString;
+  rootName_ = RootKeyToLongName(SearchRoot);
+  Searching.store(true);
+  struct ClearSearching {
+    std::atomic<bool>& flag;
+    ~ClearSearching() { flag.store(false); }
+  } clear{Searching};
+  WalkKeys();
+}
+
+void TExRegistry::WalkKeys() {
+  Walk walk;
+  WalkKey(std::string(), walk);
+}
+
+void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
+  RegistryApi& api = Api();
+  Key handle = 0;
+  if (api.CreateKeyEx(RootKey(), path, kOptionBackupRestore, kKeyAllAccess, &handle, nullptr) != kSuccess) return;
+  KeyHandle key(api, handle);
+  ++KeysWalked;
+
+  std::uint32_t classLen = kNameBuffer;
+  std::uint32_t subKeys = 0;
+  std::uint32_t values = 0;
+  std::uint32_t maxData = 0;
+  const Status info = api.QueryInfoKey(key.Get(), walk.className, &classLen, &subKeys, nullptr, nullptr, &values,
+                                       nullptr, &maxData, nullptr, nullptr);
+  if (info == kAccessDenied) return;
+  if (info != kSuccess) throw EExRegistryException(info, "Unable to query key info");
+
+  if (values > 0) {
+    if (maxData > walk.data.size()) walk.data.resize((maxData / kDataStep + 1) * kDataStep);
+    for (std::uint32_t i = 0; i < values; ++i) {
+      std::uint32_t nameLen = kNameBuffer;
+      std::uint32_t dataLen = maxData;
+      std::uint32_t type = 0;
+      if (api.EnumValue(key.Get(), i, walk.name, &nameLen, &type, walk.data.data(), &dataLen) != kSuccess) continue;
+      ++ValuesWalked;
+      const std::string name(walk.name, strnlen(walk.name, kNameBuffer));
+      MatchItem(path, name, type, walk.data.data(), dataLen);
+      if (StopRequested.load(std::memory_order_relaxed)) return;
+    }
+  } else {
+    MatchItem(path, std::string(), 0, nullptr, 0);
+    if (StopRequested.load(std::memory_order_relaxed)) return;
+  }
+
+  for (std::uint32_t i = 0; i < subKeys; ++i) {
+    if (api.EnumKey(key.Get(), i, walk.name, kNameBuffer) != kSuccess) continue;
+    const std::size_t len = strnlen(walk.name, kNameBuffer);
+    std::string child;
+    child.reserve(path.size() + 1 + len);
+    if (!path.empty()) {
+      child = path;
+      child += '\\';
+    }
+    child.append(walk.name, len);
+    WalkKey(child, walk);
+    if (StopRequested.load(std::memory_order_relaxed)) return;
+  }
+}
+
+void TExRegistry::MatchItem(const std::string& keyPath, const std::string& valueName, std::uint32_t valueType,
+                            const std::uint8_t* data, std::uint32_t dataLength) {
+  const auto compare = [this](std::string_view text) {
+    return WholeString ? search::SameText(text, SearchText) : search::ContainsText(text, SearchText);
+  };
+  bool keyHit = false;
+  bool valueHit = false;
+  const std::string_view keyName = OwnName(keyPath);
+  if (SearchFlags & sfKeyNames) keyHit = compare(keyName);
+  if ((SearchFlags & sfLongKeyNames) && keyName.size() >= kLongKeyName) keyHit = true;
+  if (SearchFlags & sfValueNames) valueHit = compare(valueName);
+
+  std::string escaped;
+  bool dataTested = false;
+  if ((SearchFlags & sfStringData) && valueType == kRegSz) {
+    const char* text = reinterpret_cast<const char*>(data);
+    const std::size_t len = data ? strnlen(text, dataLength) : 0;
+    escaped = search::EscapeText(std::string_view(text ? text : "", len));
+    dataTested = true;
+    if (compare(escaped)) valueHit = true;
+  }
+  if (!keyHit && !valueHit) return;
+
+  TResultRow row{search::ResultTypeName(valueType), rootName_, keyPath, valueName, {}};
+  if (valueHit && dataLength != 0 && dataTested) row.Data = std::move(escaped);
+  if (sink_) sink_(std::move(row));
+}
+
+}  // namespace vsk::reg

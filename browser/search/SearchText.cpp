@@ -1,0 +1,64 @@
+#include "browser/search/SearchText.h"
+
+#include <algorithm>
+
+namespace vsk::search {
+
+std::string EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+unsigned char UpperAnsi(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+
+bool ContainsText(std::string_view text, std::string_view searchText) {
+  if (searchText.empty() || searchText.size() > text.size()) return false;
+  const auto same = [](char a, char b) {
+    return UpperAnsi(static_cast<unsigned char>(a)) == UpperAnsi(static_cast<unsigned char>(b));
+  };
+  return std::search(text.begin(), text.end(), searchText.begin(), searchText.end(), same) != text.end();
+}
+
+bool SameText(std::string_view text, std::string_view searchText) {
+  if (text.size() != searchText.size()) return false;
+  const auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (up(text[i]) != up(searchText[i])) return false;
+  return true;
+}
+
+const char* ResultTypeName(std::uint32_t type) {
+  switch (type) {
+    case 0: return "REG_NONE";
+    case 1: return "REG_SZ";
+    case 2: return "REG_EXPAND_SZ";
+    case 3: return "REG_BINARY";
+    case 4: return "REG_DWORD";
+    case 7: return "REG_MULTI_SZ";
+    default: return "";
+  }
+}
+
+}  // namespace vsk::search
