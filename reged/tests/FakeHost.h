@@ -75,7 +75,7 @@ inline std::ostream& operator<<(std::ostream& os, const Event& e) {
 inline Event Msg(std::string text, std::string title, Buttons b = Buttons::Ok) {
   return {"message", std::move(text), std::move(title), b};
 }
-inline Event Run(std::string line, WindowState state = WindowState::Normal, bool wait = true) {
+inline Event Started(std::string line, WindowState state = WindowState::Normal, bool wait = true) {
   return {"run", std::move(line), "", Buttons::Ok, state, wait};
 }
 inline Event Del(std::string name) { return {"delete", std::move(name), "", Buttons::Ok}; }
