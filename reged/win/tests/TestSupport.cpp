@@ -55,7 +55,7 @@ TempWorkDir::~TempWorkDir() {
 }
 
 BoxWatcher::BoxWatcher(std::vector<int> answers, std::vector<HWND> ignore)
-    : ignore_(std::move(ignore)), answers_(std::move(answers)) {
+    : ignore_(std::move(ignore)), process_(::GetCurrentProcessId()), answers_(std::move(answers)) {
   decider_ = [this](HWND box, const SeenBox&) {
     if (next_ < answers_.size()) return answers_[next_++];
     return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
@@ -63,8 +63,10 @@ BoxWatcher::BoxWatcher(std::vector<int> answers, std::vector<HWND> ignore)
   thread_ = std::thread([this] { Watch(); });
 }
 
-BoxWatcher::BoxWatcher(Decider decider, std::vector<HWND> ignore)
-    : decider_(std::move(decider)), ignore_(std::move(ignore)) {
+BoxWatcher::BoxWatcher(Decider decider, std::vector<HWND> ignore, DWORD process)
+    : decider_(std::move(decider)),
+      ignore_(std::move(ignore)),
+      process_(process != 0 ? process : ::GetCurrentProcessId()) {
   thread_ = std::thread([this] { Watch(); });
 }
 
@@ -81,6 +83,7 @@ std::vector<SeenBox> BoxWatcher::Seen() const {
 namespace {
 
 struct BoxSearch {
+  DWORD process;
   const std::vector<HWND>* ignore;
   const std::set<HWND>* answered;
   HWND found;
@@ -90,7 +93,7 @@ BOOL CALLBACK FindBox(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<BoxSearch*>(param);
   DWORD process = 0;
   ::GetWindowThreadProcessId(window, &process);
-  if (process != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
+  if (process != search->process || !::IsWindowVisible(window)) return TRUE;
   if (ClassName(window) != L"#32770") return TRUE;
   for (HWND ignored : *search->ignore)
     if (ignored == window) return TRUE;
@@ -103,7 +106,7 @@ BOOL CALLBACK FindBox(HWND window, LPARAM param) {
 
 void BoxWatcher::Watch() {
   while (!stop_) {
-    BoxSearch search{&ignore_, &answered_, nullptr};
+    BoxSearch search{process_, &ignore_, &answered_, nullptr};
     ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

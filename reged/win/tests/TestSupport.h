@@ -45,7 +45,8 @@ class BoxWatcher {
   // Answers the boxes in turn with the given button ids; once they run out,
   // clicks "No" where there is one, else "OK".
   explicit BoxWatcher(std::vector<int> answers, std::vector<HWND> ignore = {});
-  BoxWatcher(Decider decider, std::vector<HWND> ignore);
+  // Watches the boxes of another process when process is its id.
+  BoxWatcher(Decider decider, std::vector<HWND> ignore, DWORD process = 0);
   ~BoxWatcher();
   BoxWatcher(const BoxWatcher&) = delete;
   BoxWatcher& operator=(const BoxWatcher&) = delete;
@@ -56,6 +57,7 @@ class BoxWatcher {
   void Watch();
   Decider decider_;
   std::vector<HWND> ignore_;
+  DWORD process_;
   std::set<HWND> answered_;
   mutable std::mutex mutex_;
   std::vector<SeenBox> seen_;

@@ -1,0 +1,380 @@
+// The whole editor under Wine: the dialog of the program, its commands on
+// the editor's core, the Win32 host, and the prefix's real registry editor
+// making the snapshot and importing the files. Each test works in its own
+// working directory on a key tree of its own.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "reged/Editor.h"
+#include "reged/Settings.h"
+#include "reged/win/EditorSink.h"
+#include "reged/win/RegedDialog.h"
+#include "reged/win/WinHandles.h"
+#include "reged/win/WinHost.h"
+#include "reged/win/WinText.h"
+#include "reged/win/tests/TestRegistry.h"
+#include "reged/win/tests/TestSupport.h"
+
+namespace vsk::reged::win {
+namespace {
+
+using test::BoxWatcher;
+using test::RegValue;
+using test::SeenBox;
+using test::TempWorkDir;
+using test::TestTree;
+using test::UniqueToken;
+using test::Wide;
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& start) { return text.compare(0, start.size(), start) == 0; }
+
+std::string Bytes(std::initializer_list<unsigned> values) {
+  std::string bytes;
+  for (unsigned v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+// A long binary value: the registry editor continues it over several lines.
+std::string LongBinary() {
+  std::string bytes;
+  for (int i = 0; i < 120; ++i) bytes += static_cast<char>(i * 7);
+  return bytes;
+}
+
+// Answers the editor's boxes as a user would: the import and Quit
+// questions as the test says, every other question No, information OK.
+struct Answers {
+  int import = IDYES;
+  int quit = IDYES;
+};
+
+class EditorEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // /SILENT: the registry editor imports without a question of its own.
+    WriteFileBytes("vskReged.ini", "/SILENT=1\r\n");
+    editor = std::make_unique<Editor>(host, LoadSettings(host));
+    sink = std::make_unique<EditorSink>(*editor);
+    dialog = std::make_unique<RegedDialog>(*sink);
+    ASSERT_TRUE(dialog->Create(::GetModuleHandleW(nullptr)));
+    dialog->Show();
+    watcher = std::make_unique<BoxWatcher>(
+        [this](HWND box, const SeenBox& seen) {
+          if (StartsWith(seen.title, L"vskRegEdit 1.0: Quit")) return answers.quit;
+          if (StartsWith(seen.title, L"vskRegEdit 1.0: Clean") || StartsWith(seen.title, L"vskRegEdit 1.0: Replace"))
+            return answers.import;
+          return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
+        },
+        std::vector<HWND>{dialog->Handle()});
+  }
+
+  void TearDown() override {
+    watcher.reset();
+    // Export, Clean and Replace leave the text editor running.
+    host.Run("taskkill.exe /f /im notepad.exe", WindowState::Minimized, true);
+  }
+
+  void Type(int id, const std::string& ansi) { ::SetDlgItemTextA(dialog->Handle(), id, ansi.c_str()); }
+  void Click(int id) { ::SendMessageW(::GetDlgItem(dialog->Handle(), id), BM_CLICK, 0, 0); }
+
+  // The registry editor's own export of the test tree.
+  std::string ExportTree(const std::string& file) {
+    host.Run("regedit.exe /e " + file + " " + tree.FullPath(), WindowState::Normal, true);
+    return ReadAll(file);
+  }
+  void Import(const std::string& file) { host.Run("regedit.exe /s " + file, WindowState::Normal, true); }
+
+  std::vector<std::wstring> Titles() const {
+    std::vector<std::wstring> titles;
+    for (const SeenBox& box : watcher->Seen()) titles.push_back(box.title);
+    return titles;
+  }
+
+  TempWorkDir dir;
+  TestTree tree;
+  WinHost host;
+  Answers answers;
+  std::unique_ptr<Editor> editor;
+  std::unique_ptr<EditorSink> sink;
+  std::unique_ptr<RegedDialog> dialog;
+  std::unique_ptr<BoxWatcher> watcher;
+};
+
+TEST_F(EditorEndToEnd, ExportWritesTheTreeFromAFreshSnapshotAndQuitCleansUp) {
+  tree.Set("", "Name", REG_SZ, std::string("Wert") + '\0');
+  tree.Set("", "Zahl", REG_DWORD, Dword(42));
+  tree.Set("Kind", "Ort", REG_SZ, std::string("c:\\tools") + '\0');
+
+  Type(kIdExportText, tree.Name());
+  Click(kIdExport);
+
+  const std::string search = Upper(tree.Name());
+  const std::string exportName = search + ".Export.REG";
+  EXPECT_EQ(ReadAll("!ALL.REG").substr(0, 10), "REGEDIT4\r\n") << "the snapshot is in the REGEDIT4 form";
+  const std::string exported = ReadAll(exportName);
+  EXPECT_EQ(exported.substr(0, 10), "REGEDIT4\r\n");
+  // Wine's full export names the current user's keys under HKEY_USERS and
+  // the user's id; the sections follow the root's name.
+  const std::string top = "\\Software\\vsk-tests\\" + tree.Name();
+  EXPECT_NE(exported.find(top + "]\r\n\"Name\"=\"Wert\"\r\n\"Zahl\"=dword:0000002a\r\n\r\n"), std::string::npos)
+      << exported;
+  EXPECT_NE(exported.find(top + "\\Kind]\r\n\"Ort\"=\"c:\\\\tools\"\r\n\r\n"), std::string::npos) << exported;
+
+  auto seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, Wide(("vskReged 1.0: Export " + search).c_str()));
+  EXPECT_EQ(seen[0].text, Wide(("Suche nach " + search + " erledigt. \r\r 2 Schlüssel\r 0 Werte. \r\r"
+                                "Das Ergebnis wird angezeigt.").c_str()));
+
+  WriteFileBytes("Aelter.Export.REG", "REGEDIT4\r\n");
+  WriteFileBytes("X.Backup.REG", "REGEDIT4\r\n");
+  Click(kIdQuit);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_FALSE(host.Exists("!ALL.REG"));
+  EXPECT_TRUE(host.Find("*.Export.REG").empty());
+  EXPECT_TRUE(host.Exists("X.Backup.REG"));
+  seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text, Wide("Sollen die vorhandenen Exportdateien gelöscht werden?\r"
+                               "(Clean- und Replace-Backups bleiben erhalten)"));
+}
+
+TEST_F(EditorEndToEnd, QuitAnsweredNoKeepsExportFilesAndDeletesTheSnapshot) {
+  WriteFileBytes("!ALL.REG", "REGEDIT4\r\n\r\n");
+  WriteFileBytes("A.Export.REG", "REGEDIT4\r\n");
+  WriteFileBytes("A.Clean.REG", "REGEDIT4\r\n");
+  answers.quit = IDNO;
+  Click(kIdQuit);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_FALSE(host.Exists("!ALL.REG"));
+  EXPECT_TRUE(host.Exists("A.Export.REG"));
+  EXPECT_TRUE(host.Exists("A.Clean.REG"));
+  EXPECT_EQ(Titles(), std::vector<std::wstring>{L"vskRegEdit 1.0: Quit"});
+}
+
+TEST_F(EditorEndToEnd, RefusedInputsDoNothing) {
+  const std::string tooLong(128, 'x');
+  Type(kIdExportText, "ab");
+  Click(kIdExport);
+  Type(kIdCleanText, tooLong);
+  Click(kIdClean);
+  Type(kIdReplaceSearch, "abc");
+  Type(kIdReplaceWith, "");
+  Click(kIdReplace);
+  EXPECT_TRUE(watcher->Seen().empty());
+  EXPECT_FALSE(host.Exists("!ALL.REG")) << "no snapshot made";
+  EXPECT_EQ(host.Find("*.REG"), std::vector<std::string>{});
+}
+
+// Values of every kind, one of them continued over several lines.
+void FillTree(TestTree& tree, const std::string& token) {
+  tree.Set("", "", REG_SZ, std::string("Standard") + '\0');
+  tree.Set("", "Text", REG_SZ, "Hallo " + token + " Welt" + '\0');
+  tree.Set("", "Pfad" + token, REG_EXPAND_SZ, std::string("%SystemRoot%\\vsk") + '\0');
+  tree.Set("", "Liste" + token, REG_MULTI_SZ, std::string("eins\0zwei\0\0", 10));
+  tree.Set("", "Zahl", REG_DWORD, Dword(0x2A));
+  tree.Set("", "Daten" + token, REG_BINARY, LongBinary());
+  tree.Set("", "Kurz", REG_BINARY, Bytes({1, 2, 0xFF}));
+  tree.Set("Alt" + token, "A", REG_SZ, std::string("1") + '\0');
+  tree.Set("Alt" + token, "Lang", REG_BINARY, LongBinary());
+  tree.Set("Alt" + token + "\\Unten", "Ort", REG_SZ, std::string("c:\\tools\\x") + '\0');
+}
+
+struct CleanCase {
+  const char* what;
+  bool wholeTree;  // search for the tree's own name instead of the token
+};
+
+class CleanRoundTrip : public EditorEndToEnd, public ::testing::WithParamInterface<CleanCase> {};
+
+TEST_P(CleanRoundTrip, ImportThenUndoGivesBackTheTree) {
+  const std::string token = UniqueToken("Cq");
+  FillTree(tree, token);
+  const std::string before = ExportTree("before.reg");
+  ASSERT_NE(before.size(), 0u);
+
+  const std::string typed = GetParam().wholeTree ? tree.Name() : token;
+  Type(kIdCleanText, typed);
+  Click(kIdClean);
+
+  const std::string search = Upper(typed);
+  EXPECT_EQ(Titles(), (std::vector<std::wstring>{Wide(("vskReged 1.0: Clean " + search).c_str()),
+                                                 Wide(("vskRegEdit 1.0: Clean " + search).c_str())}));
+  EXPECT_FALSE(host.Exists(search + ".Clean.REG")) << "deleted after the import";
+  const std::string undoName = search + ".Backup.REG";
+  ASSERT_TRUE(host.Exists(undoName));
+
+  if (GetParam().wholeTree) {
+    EXPECT_FALSE(tree.HasKey(""));
+  } else {
+    EXPECT_FALSE(tree.HasKey("Alt" + token));
+    EXPECT_FALSE(tree.Get("", "Pfad" + token));
+    EXPECT_FALSE(tree.Get("", "Liste" + token));
+    EXPECT_FALSE(tree.Get("", "Daten" + token));
+    EXPECT_FALSE(tree.Get("", "Text"));
+    EXPECT_EQ(tree.Get("", "Zahl"), (RegValue{REG_DWORD, Dword(0x2A)}));
+    EXPECT_EQ(tree.Get("", "Kurz"), (RegValue{REG_BINARY, Bytes({1, 2, 0xFF})}));
+  }
+
+  Import(undoName);
+  EXPECT_EQ(ExportTree("after.reg"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, CleanRoundTrip,
+                         ::testing::Values(CleanCase{"values and a sub key", false},
+                                           CleanCase{"the whole tree", true}),
+                         [](const auto& info) { return info.param.wholeTree ? "WholeTree" : "ValuesAndSubKey"; });
+
+struct ReplaceCase {
+  const char* name;
+  bool containsSearch;  // the replacement holds the search string
+};
+
+class ReplaceRoundTrip : public EditorEndToEnd, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceRoundTrip, RenamesKeysAndValuesChangesDataAndUndoGivesBackTheTree) {
+  const std::string token = UniqueToken("Rq");
+  FillTree(tree, token);
+  const std::string before = ExportTree("before.reg");
+  const std::string replacement = GetParam().containsSearch ? token + "Neu" : UniqueToken("Nw");
+
+  Type(kIdReplaceSearch, token);
+  Type(kIdReplaceWith, replacement);
+  Click(kIdReplace);
+
+  const std::string search = Upper(token);
+  EXPECT_EQ(Titles(), (std::vector<std::wstring>{Wide(("vskReged 1.0: Replace " + search).c_str()),
+                                                 Wide(("vskRegEdit 1.0: Replace " + search).c_str())}));
+  EXPECT_FALSE(host.Exists(search + ".Replace.REG")) << "deleted after the import";
+
+  // Key renamed with all its values and sub keys, letters as typed.
+  EXPECT_FALSE(tree.HasKey("Alt" + token));
+  EXPECT_EQ(tree.Get("Alt" + replacement, "A"), (RegValue{REG_SZ, std::string("1") + '\0'}));
+  EXPECT_EQ(tree.Get("Alt" + replacement, "Lang"), (RegValue{REG_BINARY, LongBinary()}));
+  EXPECT_EQ(tree.Get("Alt" + replacement + "\\Unten", "Ort"), (RegValue{REG_SZ, std::string("c:\\tools\\x") + '\0'}));
+  // Values renamed, the continued one with all its data.
+  EXPECT_FALSE(tree.Get("", "Daten" + token));
+  EXPECT_EQ(tree.Get("", "Daten" + replacement), (RegValue{REG_BINARY, LongBinary()}));
+  EXPECT_EQ(tree.Get("", "Pfad" + replacement), (RegValue{REG_EXPAND_SZ, std::string("%SystemRoot%\\vsk") + '\0'}));
+  EXPECT_EQ(tree.Get("", "Liste" + replacement), (RegValue{REG_MULTI_SZ, std::string("eins\0zwei\0\0", 10)}));
+  // Data changed; what did not match is untouched.
+  EXPECT_EQ(tree.Get("", "Text"), (RegValue{REG_SZ, "Hallo " + replacement + " Welt" + '\0'}));
+  EXPECT_EQ(tree.Get("", "Zahl"), (RegValue{REG_DWORD, Dword(0x2A)}));
+
+  const std::string undoName = search + ".Backup.REG";
+  ASSERT_TRUE(host.Exists(undoName));
+  Import(undoName);
+  EXPECT_EQ(ExportTree("after.reg"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, ReplaceRoundTrip,
+                         ::testing::Values(ReplaceCase{"OtherText", false}, ReplaceCase{"HoldsTheSearch", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorEndToEnd, ReplaceAnsweredNoLeavesTheRegistryAndWritesNoUndo) {
+  const std::string token = UniqueToken("Rn");
+  FillTree(tree, token);
+  answers.import = IDNO;
+  Type(kIdReplaceSearch, token);
+  Type(kIdReplaceWith, "Anders");
+  Click(kIdReplace);
+  const std::string search = Upper(token);
+  EXPECT_TRUE(host.Exists(search + ".Replace.REG"));
+  EXPECT_FALSE(host.Exists(search + ".Backup.REG"));
+  EXPECT_TRUE(tree.HasKey("Alt" + token));
+  EXPECT_FALSE(tree.HasKey("AltAnders"));
+}
+
+TEST_F(EditorEndToEnd, JumpSetsTheRegistryEditorsLastKey) {
+  const std::string applet = "Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
+  const std::optional<RegValue> saved = test::ReadUserValue(applet, "Lastkey");
+
+  Type(kIdJumpPath, "  [hkcu\\" + tree.SubPath() + "]  ");
+  Click(kIdJump);
+  std::optional<RegValue> lastKey = test::ReadUserValue(applet, "Lastkey");
+  host.Run("taskkill.exe /f /im regedit.exe", WindowState::Minimized, true);
+
+  ASSERT_TRUE(lastKey);
+  EXPECT_EQ(lastKey->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(std::string(lastKey->data.c_str()), "Arbeitsplatz\\HKEY_CURRENT_USER\\" + Upper(tree.SubPath()));
+  EXPECT_FALSE(host.Exists("lastkey.REG"));
+  EXPECT_TRUE(watcher->Seen().empty()) << "Jump shows nothing";
+  if (saved) test::WriteUserValue(applet, "Lastkey", *saved);
+}
+
+// The real program: started in a working directory, its dialog found and
+// driven from outside, as a user would.
+TEST(ProgramEndToEnd, QuitInTheRunningProgramDeletesSnapshotAndExportFiles) {
+  TempWorkDir dir;
+  WriteFileBytes("!ALL.REG", "REGEDIT4\r\n\r\n");
+  WriteFileBytes("A.Export.REG", "REGEDIT4\r\n");
+  WriteFileBytes("A.Replace.REG", "REGEDIT4\r\n");
+
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring program = self;
+  program.resize(program.rfind(L'\\'));  // the tests folder
+  program.resize(program.rfind(L'\\') + 1);
+  program += L"vskReged.exe";
+  std::wstring commandLine = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+  UniqueKernelHandle process(info.hProcess);
+  UniqueKernelHandle thread(info.hThread);
+  ::WaitForInputIdle(process.Get(), 10000);
+
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && !dialog; ++i) {
+    dialog = ::FindWindowW(L"#32770", L"vskRegistry-Editor 1.0");
+    if (!dialog) ::Sleep(50);
+  }
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+
+  std::vector<SeenBox> seen;
+  {
+    BoxWatcher watcher([](HWND, const SeenBox&) { return IDYES; }, {dialog}, info.dwProcessId);
+    // Posted: the program answers only once its question has been answered.
+    ::PostMessageW(::GetDlgItem(dialog, kIdQuit), BM_CLICK, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0);
+    seen = watcher.Seen();
+  }
+  if (::WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0) ::TerminateProcess(process.Get(), 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, L"vskRegEdit 1.0: Quit");
+  WinHost host;
+  EXPECT_FALSE(host.Exists("!ALL.REG"));
+  EXPECT_FALSE(host.Exists("A.Export.REG"));
+  EXPECT_TRUE(host.Exists("A.Replace.REG"));
+}
+
+}  // namespace
+}  // namespace vsk::reged::win

@@ -1,0 +1,50 @@
+#pragma once
+// A key tree of the test's own under HKCU\Software\vsk-tests, removed with
+// everything below it when the test ends. The editor never touches the
+// registry itself; tests build and check the registry through this.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace vsk::reged::win::test {
+
+struct RegValue {
+  DWORD type;
+  std::string data;  // raw bytes as the A functions give them
+  bool operator==(const RegValue&) const = default;
+};
+
+// A name no other key or value of the registry holds: prefix, process id
+// and a running number.
+std::string UniqueToken(const char* prefix);
+
+class TestTree {
+ public:
+  TestTree();
+  ~TestTree();
+  TestTree(const TestTree&) = delete;
+  TestTree& operator=(const TestTree&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // "Software\vsk-tests\<name>" and the same under its long root name.
+  const std::string& SubPath() const { return subPath_; }
+  std::string FullPath() const { return "HKEY_CURRENT_USER\\" + subPath_; }
+
+  // key is relative to the tree ("" is its top); sub keys are made as needed.
+  void Set(const std::string& key, const std::string& name, DWORD type, const std::string& data);
+  bool HasKey(const std::string& key) const;
+  std::optional<RegValue> Get(const std::string& key, const std::string& name) const;
+
+ private:
+  std::string Path(const std::string& key) const { return key.empty() ? subPath_ : subPath_ + "\\" + key; }
+  std::string name_;
+  std::string subPath_;
+};
+
+// A value anywhere under HKEY_CURRENT_USER.
+std::optional<RegValue> ReadUserValue(const std::string& key, const std::string& name);
+void WriteUserValue(const std::string& key, const std::string& name, const RegValue& value);
+
+}  // namespace vsk::reged::win::test
