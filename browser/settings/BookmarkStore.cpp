@@ -15,13 +15,13 @@ std::string ValueName(int n) { return "Key" + std::to_string(n); }
 
 std::vector<std::string> BookmarkStore::Load() const {
   std::vector<std::string> list;
-  OpenKey key = OpenUserKey(keyPath_, reg::kKeyQueryValue);
+  reg::KeyHandle key = OpenUserKey(keyPath_, reg::kKeyQueryValue);
   if (!key) return list;
   for (int n = 0; n < kMaxBookmarks; ++n) {
     std::uint8_t buffer[kBookmarkQuerySize] = {};
     std::uint32_t size = sizeof buffer;
     std::uint32_t type = 0;
-    if (reg::Api().QueryValueEx(key.get(), ValueName(n), &type, buffer, &size) != reg::kSuccess) continue;
+    if (reg::Api().QueryValueEx(key.Get(), ValueName(n), &type, buffer, &size) != reg::kSuccess) continue;
     size = std::min<std::uint32_t>(size, sizeof buffer);
     const char* text = reinterpret_cast<const char*>(buffer);
     list.emplace_back(text, std::find(text, text + size, '\0'));
@@ -30,18 +30,18 @@ std::vector<std::string> BookmarkStore::Load() const {
 }
 
 void BookmarkStore::Save(const std::vector<std::string>& list) const {
-  OpenKey key = CreateUserKey(keyPath_);
+  reg::KeyHandle key = CreateUserKey(keyPath_);
   if (!key) return;
   int written = 0;
   for (const std::string& path : list) {
     if (written >= kMaxBookmarks) break;
     if (path.empty()) continue;
-    if (reg::Api().SetValueEx(key.get(), ValueName(written), reg::kRegSz,
+    if (reg::Api().SetValueEx(key.Get(), ValueName(written), reg::kRegSz,
                               reinterpret_cast<const std::uint8_t*>(path.c_str()),
                               static_cast<std::uint32_t>(path.size() + 1)) == reg::kSuccess)
       ++written;
   }
-  for (int n = written; n < kMaxBookmarks; ++n) reg::Api().DeleteValue(key.get(), ValueName(n));
+  for (int n = written; n < kMaxBookmarks; ++n) reg::Api().DeleteValue(key.Get(), ValueName(n));
 }
 
 bool ContainsPath(const std::vector<std::string>& list, const std::string& path) {

@@ -35,15 +35,15 @@ struct RawValue {
 // Size first, then exactly that many bytes; a value that grows in between
 // is read again.
 std::optional<RawValue> Query(const std::string& path, const std::string& name) {
-  OpenKey key = OpenUserKey(path, reg::kKeyQueryValue);
+  reg::KeyHandle key = OpenUserKey(path, reg::kKeyQueryValue);
   if (!key) return std::nullopt;
   for (int attempt = 0; attempt < 3; ++attempt) {
     RawValue v;
     std::uint32_t size = 0;
-    if (reg::Api().QueryValueEx(key.get(), name, &v.type, nullptr, &size) != reg::kSuccess) return std::nullopt;
+    if (reg::Api().QueryValueEx(key.Get(), name, &v.type, nullptr, &size) != reg::kSuccess) return std::nullopt;
     v.data.resize(size);
     std::uint32_t got = size;
-    reg::Status s = reg::Api().QueryValueEx(key.get(), name, &v.type, size ? v.data.data() : nullptr, &got);
+    reg::Status s = reg::Api().QueryValueEx(key.Get(), name, &v.type, size ? v.data.data() : nullptr, &got);
     if (s == reg::kMoreData) continue;
     if (s != reg::kSuccess) return std::nullopt;
     v.data.resize(got);
@@ -54,9 +54,9 @@ std::optional<RawValue> Query(const std::string& path, const std::string& name) 
 
 bool Set(const std::string& path, const std::string& name, std::uint32_t type, const std::uint8_t* data,
          std::uint32_t size) {
-  OpenKey key = CreateUserKey(path);
+  reg::KeyHandle key = CreateUserKey(path);
   if (!key) return false;
-  return reg::Api().SetValueEx(key.get(), name, type, data, size) == reg::kSuccess;
+  return reg::Api().SetValueEx(key.Get(), name, type, data, size) == reg::kSuccess;
 }
 
 std::string TextOf(const RawValue& v) {
@@ -67,24 +67,19 @@ std::string TextOf(const RawValue& v) {
 
 }  // namespace
 
-void OpenKey::Reset() noexcept {
-  if (key_ && !reg::IsPredefined(key_)) reg::Api().CloseKey(key_);
-  key_ = 0;
+reg::KeyHandle OpenUserKey(const std::string& path, std::uint32_t access) {
+  reg::Key key = 0;
+  if (reg::Api().OpenKeyEx(reg::kCurrentUser, path, access, &key) != reg::kSuccess) return {};
+  return reg::KeyHandle(reg::Api(), key);
 }
 
-OpenKey OpenUserKey(const std::string& path, std::uint32_t access) {
-  OpenKey key;
-  if (reg::Api().OpenKeyEx(reg::kCurrentUser, path, access, key.put()) != reg::kSuccess) return OpenKey();
-  return key;
-}
-
-OpenKey CreateUserKey(const std::string& path) {
-  OpenKey key;
+reg::KeyHandle CreateUserKey(const std::string& path) {
+  reg::Key key = 0;
   std::uint32_t disposition = 0;
-  if (reg::Api().CreateKeyEx(reg::kCurrentUser, path, reg::kOptionNonVolatile, reg::kKeyAllAccess, key.put(),
+  if (reg::Api().CreateKeyEx(reg::kCurrentUser, path, reg::kOptionNonVolatile, reg::kKeyAllAccess, &key,
                              &disposition) != reg::kSuccess)
-    return OpenKey();
-  return key;
+    return {};
+  return reg::KeyHandle(reg::Api(), key);
 }
 
 bool SameText(std::string_view a, std::string_view b) {

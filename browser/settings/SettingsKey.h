@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "browser/registry/KeyHandle.h"
 #include "browser/registry/RegistryApi.h"
 
 namespace vsk::settings {
@@ -15,41 +16,10 @@ namespace vsk::settings {
 // Below HKEY_CURRENT_USER.
 inline constexpr const char* kSettingsRoot = "Software\\VOSKARA\\vskRegistryBrowser";
 
-// A key opened through Api(); closed when it goes. Predefined roots are
-// never closed.
-class OpenKey {
- public:
-  OpenKey() noexcept = default;
-  explicit OpenKey(reg::Key key) noexcept : key_(key) {}
-  ~OpenKey() { Reset(); }
-  OpenKey(OpenKey&& o) noexcept : key_(o.key_) { o.key_ = 0; }
-  OpenKey& operator=(OpenKey&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      key_ = o.key_;
-      o.key_ = 0;
-    }
-    return *this;
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-
-  reg::Key get() const noexcept { return key_; }
-  explicit operator bool() const noexcept { return key_ != 0; }
-  reg::Key* put() noexcept {
-    Reset();
-    return &key_;
-  }
-  void Reset() noexcept;
-
- private:
-  reg::Key key_ = 0;
-};
-
 // Opens an existing key below HKCU with the access given; empty on failure.
-OpenKey OpenUserKey(const std::string& path, std::uint32_t access);
+reg::KeyHandle OpenUserKey(const std::string& path, std::uint32_t access);
 // Creates (or opens) a key below HKCU, non-volatile, full access.
-OpenKey CreateUserKey(const std::string& path);
+reg::KeyHandle CreateUserKey(const std::string& path);
 
 // Case-insensitive comparison of ANSI (Windows-1252) text, as the registry
 // compares names.
