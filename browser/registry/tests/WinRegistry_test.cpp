@@ -1,0 +1,275 @@
+// The registry layer against the real registry under Wine (or Windows): a
+// key of its own below HKCU\Software\vsk-tests, removed afterwards.
+#include "browser/registry/WinRegistry.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/registry/AnsiText.h"
+#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/NTReg.h"
+#include "browser/registry/Registry.h"
+#include "browser/registry/ajRegistry.h"
+
+namespace vsk::reg {
+namespace {
+
+const std::string kTestRoot = "Software\\vsk-tests";
+
+class WinRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = kTestRoot + "\\reg-" + std::to_string(GetCurrentProcessId()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+  }
+  void TearDown() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+    HKEY left;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &left), ERROR_SUCCESS) << "not removed";
+    HKEY parent;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kTestRoot.c_str(), 0, KEY_READ, &parent) == ERROR_SUCCESS) {
+      DWORD left = 1;
+      RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &left, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr);
+      RegCloseKey(parent);
+      if (left == 0) RegDeleteKeyA(HKEY_CURRENT_USER, kTestRoot.c_str());
+    }
+  }
+  // Reads a value straight from advapi32.
+  bool RawDword(const std::string& sub, const std::string& name, DWORD& value, DWORD& type) {
+    DWORD size = sizeof value;
+    return RegGetValueA(HKEY_CURRENT_USER, sub.c_str(), name.c_str(), RRF_RT_ANY, &type, &value, &size) ==
+           ERROR_SUCCESS;
+  }
+  std::string base;
+};
+
+TEST_F(WinRegistryTest, TheWindowsBuildRunsOnAdvapi32) {
+  EXPECT_NE(dynamic_cast<WinRegistry*>(&Api()), nullptr);
+  EXPECT_TRUE(SystemFacts().NtFamily);
+}
+
+TEST_F(WinRegistryTest, AccessorReadsAndWritesIntegersAndBools) {
+  {
+    TNTRegistry nt;
+    ASSERT_TRUE(nt.OpenKey(base + "\\Settings", true));
+    nt.WriteInteger("Count", -7);
+    nt.WriteBool("Menu", true);
+    EXPECT_EQ(nt.ReadInteger("Count"), -7);
+    EXPECT_TRUE(nt.ReadBool("Menu"));
+    EXPECT_TRUE(nt.ValueExists("menu"));
+    EXPECT_FALSE(nt.ValueExists(""));
+    EXPECT_THROW(nt.ReadInteger("Missing"), ERegistryException);
+  }
+  DWORD value = 0, type = 0;
+  ASSERT_TRUE(RawDword(base + "\\Settings", "Menu", value, type));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(value, 1u);
+  ASSERT_TRUE(RawDword(base + "\\Settings", "Count", value, type));
+  EXPECT_EQ(static_cast<LONG>(value), -7);
+
+  const BYTE bin[4] = {5, 0, 0, 0};
+  RegSetKeyValueA(HKEY_CURRENT_USER, (base + "\\Settings").c_str(), "Bin", REG_BINARY, bin, sizeof bin);
+  RegSetKeyValueA(HKEY_CURRENT_USER, (base + "\\Settings").c_str(), "Text", REG_SZ, "longer text", 12);
+  TNTRegistry nt;
+  ASSERT_TRUE(nt.OpenKey("\\" + base + "\\Settings", false));
+  auto message = [&](const char* name) -> std::string {
+    try {
+      nt.ReadInteger(name);
+    } catch (const ERegistryException& e) {
+      return e.what();
+    }
+    return "(nothing raised)";
+  };
+  EXPECT_EQ(message("Bin"), "Invalid data type for 'Bin'");
+  EXPECT_EQ(message("Text"), "Failed to get data for 'Text'");
+}
+
+TEST_F(WinRegistryTest, MessagesAreAnsiTextOfTheCodePage) {
+  std::string message;
+  try {
+    ShortNameToRootKey(Ansi("Schlüssel"));
+  } catch (const Exception& e) {
+    message = e.what();
+  }
+  wchar_t wide[128] = {};
+  ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, message.c_str(), -1, wide, 128), 0);
+  EXPECT_STREQ(wide, L"Schl\u00FCssel - Ung\u00FCltige HKEY-Beschreibung");
+}
+
+// Refuses the larger masks for one key, as a key with restricted rights
+// would, and passes everything else to advapi32; Wine itself enforces no
+// key rights, only the mask a handle was opened with.
+class RefusingRegistry : public WinRegistry {
+ public:
+  explicit RefusingRegistry(std::string refused) : refused_(std::move(refused)) {}
+  Status OpenKeyEx(Key parent, const std::string& subKey, std::uint32_t access, Key* result) override {
+    masks.push_back(access);
+    if (subKey == refused_ && access != kKeyRead) return kAccessDenied;
+    return WinRegistry::OpenKeyEx(parent, subKey, access, result);
+  }
+  std::vector<std::uint32_t> masks;
+
+ private:
+  std::string refused_;
+};
+
+TEST_F(WinRegistryTest, OpenKeyFallsBackToReadAndThenRefusesWrites) {
+  HKEY made;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + "\\RO").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(made);
+  RefusingRegistry refusing(base + "\\RO");
+  ScopedApi scope(refusing);
+  TNTRegistry nt;
+  ASSERT_TRUE(nt.OpenKey(base + "\\RO", false));
+  EXPECT_EQ(refusing.masks, (std::vector<std::uint32_t>{kKeyAllAccess, kKeyReadWriteCreate, kKeyRead}));
+  // The real handle holds KEY_READ only, and the registry refuses the write.
+  try {
+    nt.WriteBool("Flag", true);
+    ADD_FAILURE() << "the write went through";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'Flag'");
+  }
+  DWORD value, type;
+  EXPECT_FALSE(RawDword(base + "\\RO", "Flag", value, type));
+}
+
+TEST_F(WinRegistryTest, KeyAndValueNamesAndSubKeyCounts) {
+  const std::vector<std::string> keys = {"beta", "Alpha", Ansi("Über"), "gamma"};
+  for (const std::string& k : keys) {
+    HKEY made;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + "\\" + k).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+  }
+  const DWORD one = 1;
+  for (const char* v : {"zeta", "", "Alpha"})
+    RegSetKeyValueA(HKEY_CURRENT_USER, base.c_str(), v, REG_DWORD, &one, sizeof one);
+
+  TNTRegistry nt;
+  ASSERT_TRUE(nt.OpenKeyBackupMode(base));
+  std::vector<std::string> names;
+  nt.GetKeyNames(names);
+  // Sorted with case ignored on Windows and Wine alike.
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "gamma", Ansi("Über")}));
+  nt.GetValueNames(names);
+  // Windows keeps values in creation order, Wine sorts them.
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"", "Alpha", "zeta"}));
+  TNTKeyInfo info;
+  ASSERT_TRUE(nt.GetKeyInfo(info));
+  EXPECT_EQ(info.NumSubKeys, 4u);
+  EXPECT_EQ(info.NumValues, 3u);
+  EXPECT_EQ(info.MaxDataLen, 4u);
+  EXPECT_NE(info.FileTime.high, 0u);
+
+  EXPECT_EQ(CountSubKeys(kCurrentUser, base), 4);
+  EXPECT_EQ(CountSubKeys(kCurrentUser, base + "\\New"), 0);
+  HKEY created;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (base + "\\New").c_str(), 0, KEY_READ, &created), ERROR_SUCCESS);
+  RegCloseKey(created);
+  EXPECT_GT(CountSubKeys(kCurrentUser, ""), 0);
+}
+
+TEST_F(WinRegistryTest, TRegistryDeletesOnlyLeaves) {
+  for (const char* k : {"\\Parent\\Child", "\\Leaf"}) {
+    HKEY made;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + k).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+  }
+  TRegistry r(kCurrentUser);
+  EXPECT_TRUE(r.KeyExists(base + "\\Leaf"));
+  EXPECT_FALSE(r.KeyExists(base + "\\Missing"));
+  EXPECT_FALSE(r.DeleteKey(base + "\\Parent"));
+  EXPECT_TRUE(r.KeyExists(base + "\\Parent\\Child"));
+  EXPECT_TRUE(r.DeleteKey(base + "\\Leaf"));
+  EXPECT_FALSE(r.KeyExists(base + "\\Leaf"));
+  ASSERT_TRUE(r.OpenKeyReadOnly(base));
+  EXPECT_EQ(r.GetKeyNames(), (std::vector<std::string>{"Parent"}));
+  const DWORD one = 1;
+  RegSetKeyValueA(HKEY_CURRENT_USER, base.c_str(), "v", REG_DWORD, &one, sizeof one);
+  EXPECT_FALSE(r.DeleteValue("v"));  // opened for reading
+  ASSERT_TRUE(r.OpenKey("\\" + base, false));
+  EXPECT_TRUE(r.DeleteValue("v"));
+  EXPECT_FALSE(r.DeleteValue("v"));
+}
+
+// The in-memory registry stands in for this one in the native tests: the
+// codes the program tells apart must be the same.
+TEST_F(WinRegistryTest, MemoryRegistryAnswersAsTheRealOne) {
+  WinRegistry win;
+  MemoryRegistry mem;
+  struct Run {
+    RegistryApi& api;
+    std::vector<Status> codes;
+    std::vector<std::uint32_t> sizes;
+  } runs[] = {{win, {}, {}}, {mem, {}, {}}};
+  for (Run& run : runs) {
+    RegistryApi& a = run.api;
+    auto code = [&](Status s) { run.codes.push_back(s); };
+    Key k = 0, sub = 0, self = 0;
+    std::uint32_t disp = 0;
+    code(a.CreateKeyEx(kCurrentUser, "\\" + base, 0, kKeyAllAccess, &k, &disp));
+    code(a.CreateKeyEx(kCurrentUser, base + "\\A\\B", 0, kKeyAllAccess, &k, &disp));
+    run.sizes.push_back(disp);
+    code(a.CloseKey(k));
+    code(a.OpenKeyEx(kCurrentUser, base + "\\Missing", kKeyRead, &k));
+    code(a.OpenKeyEx(kCurrentUser, base + "\\", kKeyAllAccess, &k));
+    code(a.OpenKeyEx(k, "", kKeyAllAccess, &self));
+    code(a.CloseKey(self));
+    code(a.OpenKeyEx(k, "a\\b", kKeyRead, &sub));  // names ignore case
+    const char text[] = "hello";
+    code(a.SetValueEx(k, "LongName", kRegSz, reinterpret_cast<const std::uint8_t*>(text), sizeof text));
+    code(a.SetValueEx(sub, "x", kRegSz, reinterpret_cast<const std::uint8_t*>(text), sizeof text));
+    std::uint8_t data[4];
+    std::uint32_t len = sizeof data, type = 0;
+    code(a.QueryValueEx(k, "longname", &type, data, &len));
+    run.sizes.push_back(len);
+    len = 0;
+    code(a.QueryValueEx(k, "LongName", &type, nullptr, &len));
+    run.sizes.push_back(len);
+    code(a.QueryValueEx(k, "Missing", &type, nullptr, &len));
+    char name[3];
+    std::uint32_t nameLen = sizeof name;
+    code(a.EnumKeyEx(k, 0, name, &nameLen));
+    code(a.EnumKeyEx(k, 1, name, &nameLen));
+    code(a.EnumKey(k, 5, name, sizeof name));
+    len = sizeof data;
+    nameLen = sizeof name;
+    code(a.EnumValue(k, 0, name, &nameLen, &type, data, &len));
+    run.sizes.push_back(len);
+    code(a.EnumValue(k, 1, name, &nameLen, nullptr, nullptr, nullptr));
+    code(a.DeleteValue(k, "Missing"));
+    code(a.DeleteKey(kCurrentUser, base + "\\A"));
+    code(a.DeleteKey(kCurrentUser, base + "\\Missing"));
+    code(a.DeleteKey(k, "A\\B"));
+    std::uint32_t n = 0;
+    code(a.QueryValueEx(sub, "x", &type, nullptr, &n));
+    code(a.QueryInfoKey(sub, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    code(a.CloseKey(sub));
+    code(a.DeleteKey(k, "A"));
+    code(a.CloseKey(k));
+    code(a.CloseKey(k));
+    Key root = 0;
+    code(a.OpenKeyEx(kCurrentUser, "", kKeyRead, &root));
+    run.sizes.push_back(root == kCurrentUser);
+  }
+  EXPECT_EQ(runs[0].codes, runs[1].codes);
+  EXPECT_EQ(runs[0].sizes, runs[1].sizes);
+  EXPECT_EQ(mem.OpenHandleCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vsk::reg
