@@ -317,6 +317,33 @@ TEST_F(RegedDialogTest, ClicksWhileACommandShowsABoxAreRefused) {
   EXPECT_EQ(sink.calls.back(), (Call{"Clean", "def", ""}));
 }
 
+// Alt+F4 while a command's box is open: the command still runs to its end
+// with its dialog in place, then the dialog is gone.
+TEST_F(RegedDialogTest, SystemCloseDuringACommandLetsItFinishFirst) {
+  std::string readAfterClose;
+  sink.during = [&](const Call& call) {
+    if (call.command != "Export") return;
+    ::MessageBoxW(nullptr, L"busy", L"vskReged 1.0: Export", MB_OK);
+    char text[16] = {};
+    ::GetDlgItemTextA(dialog.Handle(), 1013, text, sizeof text);
+    readAfterClose = text;
+  };
+  HWND hwnd = dialog.Handle();
+  BoxWatcher watcher(
+      [&](HWND, const test::SeenBox&) {
+        ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return IDOK;
+      },
+      {hwnd});
+  SetText(1013, "abc");
+  ::PostMessageW(Item(1024), BM_CLICK, 0, 0);
+  dialog.Run();
+  EXPECT_TRUE(dialog.Ended());
+  EXPECT_EQ(readAfterClose, "abc");
+  EXPECT_EQ(sink.calls, (std::vector<Call>{{"Export", "abc", ""}}));
+  EXPECT_FALSE(::IsWindow(hwnd));
+}
+
 TEST_F(RegedDialogTest, ACommandThatFailsIsReportedAndFreesTheDialog) {
   sink.during = [](const Call& call) {
     if (call.command == "Export") throw std::runtime_error("kaputt");
