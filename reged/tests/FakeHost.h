@@ -80,7 +80,7 @@ inline Event Started(std::string line, WindowState state = WindowState::Normal, 
 }
 inline Event Del(std::string name) { return {"delete", std::move(name), "", Buttons::Ok}; }
 
-class FakeHost final : public Host {
+class FakeHost : public Host {
  public:
   // Files by upper-cased name, as a file system that ignores case.
   std::map<std::string, std::pair<std::string, std::string>> files;  // key -> (name, content)

@@ -1,0 +1,210 @@
+#include "reged/Snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "reged/AnsiText.h"
+#include "reged/Editor.h"
+#include "reged/tests/FakeHost.h"
+
+namespace vsk::reged {
+namespace {
+
+using test::FakeHost;
+
+TEST(ResultFileName, ReplacesWhatAFileNameCannotHold) {
+  struct Case {
+    std::string typed;
+    std::string suffix;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"Software\\Demo", ".Export.REG", "SOFTWARE#DEMO.Export.REG"},
+      {"a b=c", ".Export.REG", "A_B-C.Export.REG"},
+      {"x:y, z", ".Clean.REG", "X.Y_Z.Clean.REG"},
+      {"demo", ".Export.REG", "DEMO.Export.REG"},
+      {"Demo", ".Export.REG", "DEMO.Export.REG"},
+      {"a/b?c*d", ".Export.REG", "A#B#C#D.Export.REG"},
+      {"a;b>c<d|e\"f", ".Replace.REG", "ABCDEF.Replace.REG"},
+      {"a\\b c", ".Clean.REG", "A#B_C.Clean.REG"},
+      {"\xE4nder", ".Export.REG", "\xE4NDER.Export.REG"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> search = PrepareSearchString(c.typed);
+    ASSERT_TRUE(search) << c.typed;
+    EXPECT_EQ(ResultFileName(*search, c.suffix), c.file) << c.typed;
+  }
+}
+
+TEST(PrepareSearchString, UpperCasesDoublesBackslashesAndLimitsTheLength) {
+  EXPECT_EQ(PrepareSearchString("tools\\old"), "TOOLS\\\\OLD");
+  EXPECT_EQ(PrepareSearchString("   "), "   ");
+  EXPECT_FALSE(PrepareSearchString("ab"));
+  EXPECT_TRUE(PrepareSearchString(std::string(127, 'a')));
+  EXPECT_FALSE(PrepareSearchString(std::string(128, 'a')));
+}
+
+const std::string kRenewal = Ansi(
+    "Die Export-Basis ist nach Änderungen nicht mehr aktuell.\rAktuelle Registry neu einlesen?\r\rJA: Neuer "
+    "Export (empfohlen)\r\rNEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \rkeinen Einfluss auf die "
+    "folgenden Aktionen hat.");
+
+// A host whose registry editor writes the snapshot for the switches it knows.
+struct RegeditHost : FakeHost {
+  explicit RegeditHost(bool knowsA, std::string form = "REGEDIT4\r\n\r\n") {
+    onRun = [this, knowsA, form](const std::string& line) {
+      if (line == "regedit.exe /e !ALL.REG" || (knowsA && line == "regedit.exe /a !ALL.REG")) {
+        ++exports;
+        Put("!ALL.REG", form);
+      }
+    };
+  }
+  int exports = 0;
+};
+
+TEST(EnsureSnapshot, MakesAndRenewsTheSnapshotAsTheStaleFlagSays) {
+  struct Case {
+    const char* name;
+    bool present;
+    bool stale;
+    std::optional<Answer> answer;
+    int exports;
+  };
+  const std::vector<Case> cases = {
+      {"missing, fresh: one export, no question", false, false, std::nullopt, 1},
+      {"present, fresh: nothing", true, false, std::nullopt, 0},
+      {"present, stale, yes: renewed", true, true, Answer::Yes, 1},
+      {"present, stale, no: kept", true, true, Answer::No, 0},
+      {"missing, stale, yes: exported twice", false, true, Answer::Yes, 2},
+      {"missing, stale, no: exported once", false, true, Answer::No, 1},
+  };
+  for (const Case& c : cases) {
+    RegeditHost host(true);
+    host.env["OS"] = "Windows_NT";
+    if (c.present || c.stale) host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
+    Settings settings;
+    Editor editor(host, settings);
+    if (c.stale) {
+      // An import made the snapshot stale.
+      host.answers = {Answer::Yes};
+      editor.Clean("old");
+      host.events.clear();
+      host.exports = 0;
+      if (!c.present) host.files.erase("!ALL.REG");
+    }
+    if (c.answer) host.answers = {*c.answer};
+    EXPECT_TRUE(editor.EnsureSnapshot()) << c.name;
+    EXPECT_EQ(host.exports, c.exports) << c.name;
+    const auto messages = host.Messages();
+    ASSERT_EQ(messages.size(), c.answer ? 1u : 0u) << c.name;
+    if (c.answer) {
+      EXPECT_EQ(messages[0], test::Msg(kRenewal, "vskRegEdit 1.0", Buttons::YesNo));
+    }
+    EXPECT_EQ(editor.Stale(), c.stale) << c.name << ": the flag never goes off";
+  }
+}
+
+TEST(EnsureSnapshot, AskedAgainByEveryLaterCommand) {
+  RegeditHost host(true);
+  host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
+  Editor editor(host, {});
+  host.answers = {Answer::Yes};
+  editor.Clean("old");
+  int questions = 0;
+  host.answers = {Answer::Yes, Answer::No, Answer::No};
+  editor.Export("old");
+  editor.Export("old");
+  host.answers = {Answer::No, Answer::No};
+  editor.Replace("old", "new");
+  for (const auto& m : host.Messages()) questions += m.text == kRenewal;
+  EXPECT_EQ(questions, 3);
+}
+
+TEST(EnsureSnapshot, SwitchChosenByOsAndUsername) {
+  struct Case {
+    std::optional<std::string> os;
+    std::optional<std::string> user;
+    std::vector<std::string> runs;
+  };
+  const std::vector<Case> cases = {
+      {"Windows_NT", std::nullopt, {"regedit.exe /a !ALL.REG"}},
+      {std::nullopt, "anna", {"regedit.exe /a !ALL.REG"}},
+      {"", "", {"regedit.exe /e !ALL.REG"}},
+      {std::nullopt, std::nullopt, {"regedit.exe /e !ALL.REG"}},
+  };
+  for (const Case& c : cases) {
+    RegeditHost host(true);
+    if (c.os) host.env["OS"] = *c.os;
+    if (c.user) host.env["USERNAME"] = *c.user;
+    Editor editor(host, {});
+    EXPECT_TRUE(editor.EnsureSnapshot());
+    EXPECT_EQ(host.Runs(), c.runs);
+    for (const auto& e : host.events) {
+      if (e.kind == "run") {
+        EXPECT_EQ(e.state, WindowState::Normal);
+        EXPECT_TRUE(e.wait);
+      }
+    }
+  }
+}
+
+TEST(EnsureSnapshot, FallsBackToSlashEWhenSlashALeavesNoSnapshot) {
+  RegeditHost host(false);
+  host.env["OS"] = "Windows_NT";
+  Editor editor(host, {});
+  EXPECT_TRUE(editor.EnsureSnapshot());
+  EXPECT_EQ(host.Runs(), (std::vector<std::string>{"regedit.exe /a !ALL.REG", "regedit.exe /e !ALL.REG"}));
+}
+
+// A renewal that cannot be made must not leave the stale snapshot in use.
+TEST(EnsureSnapshot, AnOlderSnapshotDoesNotPassForARenewedOne) {
+  RegeditHost host(false);
+  host.env["OS"] = "Windows_NT";
+  host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
+  Editor editor(host, {});
+  host.answers = {Answer::Yes};
+  editor.Clean("old");
+  ASSERT_TRUE(editor.Stale());
+  host.missingPrograms.insert("regedit.exe");
+  host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
+  host.events.clear();
+  host.answers = {Answer::Yes};
+  EXPECT_FALSE(editor.EnsureSnapshot());
+  EXPECT_FALSE(host.Has("!ALL.REG"));
+  EXPECT_EQ(host.Messages().back().title, "vskRegEdit 1.0");
+}
+
+TEST(EnsureSnapshot, NoSnapshotAtAllStopsTheCommandWithAMessage) {
+  const auto noSnapshot = test::Msg(Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei "
+                                         "!ALL.REG geschrieben.\rDer Befehl wird nicht ausgeführt."),
+                                    "vskRegEdit 1.0");
+  for (int command = 0; command < 3; ++command) {
+    FakeHost host;
+    host.missingPrograms.insert("regedit.exe");
+    Editor editor(host, {});
+    if (command == 0) editor.Export("old");
+    if (command == 1) editor.Clean("old");
+    if (command == 2) editor.Replace("old", "new");
+    EXPECT_EQ(host.Messages(), (std::vector<test::Event>{noSnapshot})) << command;
+    EXPECT_TRUE(host.files.empty()) << command << ": no result file is left";
+  }
+}
+
+std::string Utf16(const std::string& latin1) {
+  std::string out("\xFF\xFE", 2);
+  for (const char c : latin1) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
+  RegeditHost host(false, Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n"));
+  Editor editor(host, {});
+  EXPECT_TRUE(editor.EnsureSnapshot());
+  EXPECT_EQ(host.Get("!ALL.REG"), "REGEDIT4\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n");
+  EXPECT_EQ(host.files.size(), 1u) << "no conversion file is left";
+}
+
+}  // namespace
+}  // namespace vsk::reged

@@ -1,0 +1,87 @@
+#include "reged/UnicodeExport.h"
+
+#include <gtest/gtest.h>
+
+#include "reged/tests/FakeHost.h"
+
+namespace vsk::reged {
+namespace {
+
+// UTF-16LE with byte-order mark; \u escapes are not needed: each byte of the
+// Latin-1 text is one code unit, and surrogates come in as given.
+std::string Utf16(const std::u16string& text) {
+  std::string out("\xFF\xFE", 2);
+  for (const char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+// A byte list as the registry editor lays it out, perLine bytes a line.
+std::u16string HexLines(const std::u16string& head, const std::string& bytes, std::size_t perLine) {
+  static const char* digits = "0123456789abcdef";
+  std::u16string out = head;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+    if (i + 1 < bytes.size()) {
+      out += u',';
+      if ((i + 1) % perLine == 0) out += u"\\\r\n  ";
+    }
+  }
+  return out + u"\r\n";
+}
+
+std::string Wide(const std::string& ansi) {
+  std::string out;
+  for (const char c : ansi) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
+  const std::string fonts = "MSGOTHIC.TTC,MS UI Gothic" + std::string(1, '\0') + "SIMSUN.TTC,SimSun" +
+                            std::string(2, '\0');  // 41 characters
+  const std::u16string input =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\B\u00e4r\\\U0001F30D]\r\n"
+      u"\"Gr\u00fc\u00dfe\"=\"\u20ac 5 \u4e2d\"\r\n" +
+      HexLines(u"\"Path\"=hex(2):", Wide("%Path%\xE4") + std::string(2, '\0'), 7) +
+      HexLines(u"\"Fonts\"=hex(7):", Wide(fonts), 10) + HexLines(u"\"Bin\"=hex:", "\x01\x02\x03", 2) +
+      u"\"Odd\"=hex(2):41,00,42\r\n"
+      u"\r\n";
+  test::StringInput in(Utf16(input), 7);  // small reads split code units
+  std::string out;
+  test::StringOutput file(out);
+  ASSERT_TRUE(ConvertUnicodeExport(in, file));
+  EXPECT_EQ(out,
+            test::Lines({
+                "REGEDIT4",
+                "",
+                "[HKEY_CURRENT_USER\\Software\\B\xE4r\\?]",
+                "\"Gr\xFC\xDF" "e\"=\"\x80 5 ?\"",
+                "\"Path\"=hex(2):25,50,61,74,68,25,e4,00",
+                "\"Fonts\"=hex(7):4d,53,47,4f,54,48,49,43,2e,54,54,43,2c,4d,53,20,55,49,20,47,\\",
+                "  6f,74,68,69,63,00,53,49,4d,53,55,4e,2e,54,54,43,2c,53,69,6d,53,75,6e,00,00",
+                "\"Bin\"=hex:01,02,\\",
+                "  03",
+                "\"Odd\"=hex(2):41,00,42",
+                "",
+            }));
+}
+
+TEST(UnicodeExport, RecognisesTheByteOrderMark) {
+  test::StringInput unicode(Utf16(u"W"));
+  test::StringInput ansi("REGEDIT4\r\n");
+  test::StringInput tiny("\xFF");
+  EXPECT_TRUE(IsUnicodeExport(unicode));
+  EXPECT_FALSE(IsUnicodeExport(ansi));
+  EXPECT_FALSE(IsUnicodeExport(tiny));
+}
+
+}  // namespace
+}  // namespace vsk::reged
