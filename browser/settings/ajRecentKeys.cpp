@@ -1,0 +1,117 @@
+#include "browser/settings/ajRecentKeys.h"
+
+#include "browser/settings/SettingsKey.h"
+#include "browser/settings/ajAlterMenu.h"
+#include "browser/window/WinText.h"
+
+namespace vsk::settings {
+namespace {
+
+// Position of the item that opens sub in menu, or -1.
+int PositionOfPopup(HMENU menu, HMENU sub) {
+  int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i)
+    if (::GetSubMenu(menu, i) == sub) return i;
+  return -1;
+}
+
+int PositionOfCommand(HMENU menu, UINT id) {
+  int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i)
+    if (::GetMenuItemID(menu, i) == id && !::GetSubMenu(menu, i)) return i;
+  return -1;
+}
+
+// The text of an item, also of an owner-drawn one (GetMenuString gives
+// nothing for those).
+std::wstring MenuText(HMENU menu, UINT item, bool byPosition) {
+  MENUITEMINFOW mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_STRING;
+  if (!::GetMenuItemInfoW(menu, item, byPosition, &mii) || mii.cch == 0) return {};
+  std::wstring text(mii.cch + 1, L'\0');
+  mii.dwTypeData = text.data();
+  mii.cch = static_cast<UINT>(text.size());
+  if (!::GetMenuItemInfoW(menu, item, byPosition, &mii)) return {};
+  text.resize(mii.cch);
+  return text;
+}
+
+}  // namespace
+
+TajRecentKeys::TajRecentKeys(HWND owner, HMENU menuBar, HMENU bookmarksPopup, UINT insertBeforeCommand,
+                             TajAlterMenu* alterMenu, std::string subKey)
+    : owner_(owner),
+      menuBar_(menuBar),
+      FMenuItem(bookmarksPopup),
+      insertBefore_(insertBeforeCommand),
+      FSubKey(std::move(subKey)),
+      FAlterMenu(alterMenu),
+      store_(std::string(kSettingsRoot) + FSubKey) {
+  int pos = PositionOfPopup(menuBar_, FMenuItem);
+  if (pos >= 0) {
+    if (std::wstring text = MenuText(menuBar_, static_cast<UINT>(pos), true); !text.empty()) caption_ = text;
+  } else {
+    detached_.reset(FMenuItem);
+  }
+  // Reached through the bar only while it stands there.
+  if (FAlterMenu) FAlterMenu->RegisterMenu(FMenuItem, false);
+  LoadBookmarks();
+}
+
+TajRecentKeys::~TajRecentKeys() { SaveBookmarks(); }
+
+void TajRecentKeys::LoadBookmarks() {
+  FList.clear();
+  while (::GetMenuItemCount(FMenuItem) > 0) ::DeleteMenu(FMenuItem, ::GetMenuItemCount(FMenuItem) - 1, MF_BYPOSITION);
+  FList = store_.Load();
+  for (std::size_t i = 0; i < FList.size(); ++i)
+    AddMenuEntry(BookmarkCaption(static_cast<int>(i), FList[i]), kFirstCommand + static_cast<UINT>(i));
+  ShowInMenuBar(!FList.empty());
+}
+
+void TajRecentKeys::SaveBookmarks() { store_.Save(FList); }
+
+void TajRecentKeys::UpdateBookmark(const std::string& path, bool remove) {
+  UpdateList(FList, path, remove);
+  SaveBookmarks();
+  LoadBookmarks();
+}
+
+bool TajRecentKeys::HasBookmark(const std::string& path) const { return ContainsPath(FList, path); }
+
+bool TajRecentKeys::HandleCommand(UINT id) {
+  if (id < kFirstCommand || id >= kFirstCommand + kMaxBookmarks) return false;
+  // Copied out of the entry now: navigating rebuilds the menu, entry included.
+  std::wstring caption = MenuText(FMenuItem, id, false);
+  if (caption.empty()) return true;
+  std::string path = PathFromCaption(win::WideToAnsi(caption));
+  if (FOnNavigate) FOnNavigate(path);
+  return true;
+}
+
+void TajRecentKeys::AddMenuEntry(const std::string& caption, UINT id) {
+  ::AppendMenuW(FMenuItem, MF_STRING, id, win::AnsiToWide(caption).c_str());
+  if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
+}
+
+void TajRecentKeys::ShowInMenuBar(bool show) {
+  if (!menuBar_ || show == !detached_) return;
+  if (show) {
+    int before = PositionOfCommand(menuBar_, insertBefore_);
+    if (!::InsertMenuW(menuBar_, before < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(before),
+                       MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(FMenuItem),
+                       caption_.c_str()))
+      return;
+    detached_.release();
+    // The bar's new entry is drawn like the others.
+    if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
+  } else {
+    int pos = PositionOfPopup(menuBar_, FMenuItem);
+    if (pos < 0 || !::RemoveMenu(menuBar_, static_cast<UINT>(pos), MF_BYPOSITION)) return;
+    detached_.reset(FMenuItem);
+  }
+  if (owner_ && ::IsWindow(owner_) && ::GetMenu(owner_) == menuBar_) ::DrawMenuBar(owner_);
+}
+
+}  // namespace vsk::settings
