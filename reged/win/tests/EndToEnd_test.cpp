@@ -191,10 +191,14 @@ TEST_F(EditorEndToEnd, RefusedInputsDoNothing) {
   EXPECT_EQ(host.Find("*.REG"), std::vector<std::string>{});
 }
 
-// Values of every kind, one of them continued over several lines.
+// Values of every kind, one of them continued over several lines, and
+// Windows-1252 umlauts in names and data.
+const std::string kGreeting = " Gr\xFC\xDF" "e";
+const std::string kSubKey = "\\\xDC" "ber";
+
 void FillTree(TestTree& tree, const std::string& token) {
   tree.Set("", "", REG_SZ, std::string("Standard") + '\0');
-  tree.Set("", "Text", REG_SZ, "Hallo " + token + " Welt" + '\0');
+  tree.Set("", "Text", REG_SZ, "Hallo " + token + kGreeting + '\0');
   tree.Set("", "Pfad" + token, REG_EXPAND_SZ, std::string("%SystemRoot%\\vsk") + '\0');
   tree.Set("", "Liste" + token, REG_MULTI_SZ, std::string("eins\0zwei\0\0", 10));
   tree.Set("", "Zahl", REG_DWORD, Dword(0x2A));
@@ -202,7 +206,7 @@ void FillTree(TestTree& tree, const std::string& token) {
   tree.Set("", "Kurz", REG_BINARY, Bytes({1, 2, 0xFF}));
   tree.Set("Alt" + token, "A", REG_SZ, std::string("1") + '\0');
   tree.Set("Alt" + token, "Lang", REG_BINARY, LongBinary());
-  tree.Set("Alt" + token + "\\Unten", "Ort", REG_SZ, std::string("c:\\tools\\x") + '\0');
+  tree.Set("Alt" + token + kSubKey, "Ort", REG_SZ, std::string("c:\\tools\\x") + '\0');
 }
 
 struct CleanCase {
@@ -276,14 +280,14 @@ TEST_P(ReplaceRoundTrip, RenamesKeysAndValuesChangesDataAndUndoGivesBackTheTree)
   EXPECT_FALSE(tree.HasKey("Alt" + token));
   EXPECT_EQ(tree.Get("Alt" + replacement, "A"), (RegValue{REG_SZ, std::string("1") + '\0'}));
   EXPECT_EQ(tree.Get("Alt" + replacement, "Lang"), (RegValue{REG_BINARY, LongBinary()}));
-  EXPECT_EQ(tree.Get("Alt" + replacement + "\\Unten", "Ort"), (RegValue{REG_SZ, std::string("c:\\tools\\x") + '\0'}));
+  EXPECT_EQ(tree.Get("Alt" + replacement + kSubKey, "Ort"), (RegValue{REG_SZ, std::string("c:\\tools\\x") + '\0'}));
   // Values renamed, the continued one with all its data.
   EXPECT_FALSE(tree.Get("", "Daten" + token));
   EXPECT_EQ(tree.Get("", "Daten" + replacement), (RegValue{REG_BINARY, LongBinary()}));
   EXPECT_EQ(tree.Get("", "Pfad" + replacement), (RegValue{REG_EXPAND_SZ, std::string("%SystemRoot%\\vsk") + '\0'}));
   EXPECT_EQ(tree.Get("", "Liste" + replacement), (RegValue{REG_MULTI_SZ, std::string("eins\0zwei\0\0", 10)}));
   // Data changed; what did not match is untouched.
-  EXPECT_EQ(tree.Get("", "Text"), (RegValue{REG_SZ, "Hallo " + replacement + " Welt" + '\0'}));
+  EXPECT_EQ(tree.Get("", "Text"), (RegValue{REG_SZ, "Hallo " + replacement + kGreeting + '\0'}));
   EXPECT_EQ(tree.Get("", "Zahl"), (RegValue{REG_DWORD, Dword(0x2A)}));
 
   const std::string undoName = search + ".Backup.REG";
