@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -331,6 +333,60 @@ TEST_F(EditorEndToEnd, JumpSetsTheRegistryEditorsLastKey) {
   if (saved) test::WriteUserValue(applet, "Lastkey", *saved);
 }
 
+// The program lies in the build's top folder, above the tests folder.
+std::wstring ProgramPath() {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring program = self;
+  program.resize(program.rfind(L'\\'));
+  program.resize(program.rfind(L'\\') + 1);
+  return program + L"vskReged.exe";
+}
+
+TEST(ProgramEndToEnd, ProgramIsAWindowsProgramWithVersionAndManifest) {
+  const std::wstring program = ProgramPath();
+  std::ifstream file(Utf8FromWide(program), std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_GT(image.size(), 0x400u);
+  auto peOffset = *reinterpret_cast<const DWORD*>(image.data() + offsetof(IMAGE_DOS_HEADER, e_lfanew));
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(image.data() + peOffset);
+  EXPECT_EQ(headers->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+
+  DWORD ignored = 0;
+  DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::string info(size, '\0');
+  ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+  WORD* translation = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                               &length));
+  ASSERT_GE(length, 4u);
+  EXPECT_EQ(translation[0], 0x0407);  // German
+  EXPECT_EQ(translation[1], 1252);
+  wchar_t* product = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040704E4\\ProductName",
+                               reinterpret_cast<void**>(&product), &length));
+  EXPECT_STREQ(product, L"vskReged");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+
+  struct ModuleTraits {
+    using Handle = HMODULE;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle module) noexcept { ::FreeLibrary(module); }
+  };
+  UniqueHandle<ModuleTraits> module(::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_TRUE(module);
+  HRSRC manifest = ::FindResourceW(module.Get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(manifest, nullptr);
+  std::string text(static_cast<const char*>(::LockResource(::LoadResource(module.Get(), manifest))),
+                   ::SizeofResource(module.Get(), manifest));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
+}
+
 // The real program: started in a working directory, its dialog found and
 // driven from outside, as a user would.
 TEST(ProgramEndToEnd, QuitInTheRunningProgramDeletesSnapshotAndExportFiles) {
@@ -339,12 +395,7 @@ TEST(ProgramEndToEnd, QuitInTheRunningProgramDeletesSnapshotAndExportFiles) {
   WriteFileBytes("A.Export.REG", "REGEDIT4\r\n");
   WriteFileBytes("A.Replace.REG", "REGEDIT4\r\n");
 
-  wchar_t self[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring program = self;
-  program.resize(program.rfind(L'\\'));  // the tests folder
-  program.resize(program.rfind(L'\\') + 1);
-  program += L"vskReged.exe";
+  const std::wstring program = ProgramPath();
   std::wstring commandLine = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
