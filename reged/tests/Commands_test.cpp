@@ -280,5 +280,80 @@ TEST(Quit, StopsDeletingAtAFileThatCannotBeDeleted) {
   EXPECT_TRUE(f.host.Has("C.Export.REG"));
 }
 
+std::string JumpFile(const std::string& path) {
+  return Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit]",
+                "\"Lastkey\"=\"Arbeitsplatz\\\\" + path + "\""});
+}
+
+TEST(Jump, ImportsTheLastkeyFileThenStartsTheRegistryEditor) {
+  FakeHost host;
+  Editor editor(host, {});
+  std::string imported;
+  host.onRun = [&](const std::string& line) {
+    if (line == "regedit.exe /s Lastkey.REG") imported = host.Get("lastkey.REG");
+  };
+  editor.Jump("hklm\\software\\microsoft");
+  EXPECT_EQ(imported, JumpFile("HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\MICROSOFT"));
+  EXPECT_EQ(host.events, (Events{Started("kill.exe /f regedit.exe", WindowState::Minimized, true),
+                                 Started("regedit.exe /s Lastkey.REG"),
+                                 Started("regedit.exe", WindowState::Normal, false), Del("lastkey.REG")}));
+  EXPECT_FALSE(host.Has("lastkey.REG"));
+}
+
+TEST(Jump, EndsRegistryEditorsWithTaskkillWhenKillIsMissing) {
+  FakeHost host;
+  host.missingPrograms.insert("kill.exe");
+  Editor editor(host, {});
+  editor.Jump("");
+  EXPECT_EQ(host.Runs(), (std::vector<std::string>{"kill.exe /f regedit.exe", "taskkill.exe /f /im regedit.exe",
+                                                   "regedit.exe /s Lastkey.REG", "regedit.exe"}));
+  EXPECT_EQ(host.events[1].state, WindowState::Minimized);
+  EXPECT_TRUE(host.events[1].wait);
+}
+
+TEST(Jump, RewritesTheTypedPathAndLooksUpAliases) {
+  const std::string ini = Lines({"/SILENT=1", "run", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                 "\"quoted\"", "HKCU\\Q", "twice", "HKCU\\First", "twice", "HKCU\\Second", "lower",
+                                 "hklm\\x", "empty", "", "HKCU\\AfterEmpty"});
+  struct Case {
+    std::string typed;
+    bool withIni;
+    std::string path;  // as line 4 holds it
+  };
+  const std::vector<Case> cases = {
+      {"[HKEY_CURRENT_USER\\Software]", false, "HKEY_CURRENT_USER\\\\SOFTWARE"},
+      {"Arbeitsplatz\\HKEY_CURRENT_USER\\Software", false, "HKEY_CURRENT_USER\\\\SOFTWARE"},
+      {"HKU\\.DEFAULT", false, "HKEY_USERS\\\\.DEFAULT"},
+      {"HKCR\\.txt", false, "HKEY_CLASSES_ROOT\\\\.TXT"},
+      {"hkcu\\software", false, "HKEY_CURRENT_USER\\\\SOFTWARE"},
+      {"hklm\\\\software\\\\microsoft", false, "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\MICROSOFT"},
+      {"  hkcu\\a b  ", false, "HKEY_CURRENT_USER\\\\A B"},
+      {"", false, ""},
+      {"HKCU\\MyHKLMKey", false, "HKEY_CURRENT_USER\\\\MYHKEY_LOCAL_MACHINEKEY"},
+      {"Run", true, "HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run"},
+      {"  run ", true, "HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run"},
+      {"quoted", true, "HKEY_CURRENT_USER\\\\Q"},
+      {"twice", true, "HKEY_CURRENT_USER\\\\First"},
+      {"lower", true, "hklm\\\\x"},
+      {"empty", true, "EMPTY"},
+      // The empty line after "empty" is the first line an empty field matches.
+      {"", true, "HKEY_CURRENT_USER\\\\AfterEmpty"},
+      // Any line can serve as an alias name, option lines too.
+      {"/silent=1", true, "run"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    if (c.withIni) host.Put("vskReged.ini", ini);
+    std::string imported;
+    host.onRun = [&](const std::string& line) {
+      if (line == "regedit.exe /s Lastkey.REG") imported = host.Get("lastkey.REG");
+    };
+    Editor editor(host, {});
+    editor.Jump(c.typed);
+    EXPECT_EQ(imported, JumpFile(c.path)) << "typed: " << c.typed;
+    EXPECT_TRUE(host.Messages().empty());
+  }
+}
+
 }  // namespace
 }  // namespace vsk::reged
