@@ -17,7 +17,7 @@ enum class ControlClass : WORD { Button = 0x0080, Edit = 0x0081, Static = 0x0082
 struct DialogControl {
   WORD id;
   ControlClass kind;
-  const char* caption;  // UTF-8
+  const char* caption;             // UTF-8
   short left, top, width, height;  // dialog units
   DWORD style;
   DWORD exStyle;

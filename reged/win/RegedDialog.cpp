@@ -29,10 +29,10 @@ const std::vector<DialogControl>& Controls() {
       {kIdQuit, ControlClass::Button, "Quit", 10, 165, 275, 20, kButton, 0},
       {kIdLabelReplace, ControlClass::Static, "Ersetze aktuellen String: ", 10, 120, 95, 10, kLabel, 0},
       {kIdLabelJump, ControlClass::Static, "Jump in Regedit (ME/2000/XP)", 10, 15, 130, 10, kLabel, 0},
-      {kIdLabelExport, ControlClass::Static, "Export aller Schlüssel und Werte mit folgendem String:", 10, 50, 190,
+      {kIdLabelExport, ControlClass::Static, "Export aller Schlüssel und Werte mit folgendem String:", 10, 50, 190, 10,
+       kLabel, 0},
+      {kIdLabelClean, ControlClass::Static, "Registry säubern von:allen Einträgen mit folgendem String:", 10, 85, 265,
        10, kLabel, 0},
-      {kIdLabelClean, ControlClass::Static, "Registry säubern von:allen Einträgen mit folgendem String:", 10, 85,
-       265, 10, kLabel, 0},
       {kIdLabelBy, ControlClass::Static, "durch", 110, 120, 25, 10, kLabel, 0},
       {kIdLabelThis, ControlClass::Static, "diesen String:", 145, 120, 55, 10, kLabel, 0},
   };
@@ -41,8 +41,9 @@ const std::vector<DialogControl>& Controls() {
 
 // No WS_SYSMENU: no close, minimise or maximise box; DS_MODALFRAME without
 // WS_THICKFRAME: not resizable.
-const DialogFrame kFrame = {"vskRegistry-Editor 1.0", 156, 130, 303, 192,
-                            DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION, 8, "MS Sans Serif"};
+const DialogFrame kFrame = {
+    "vskRegistry-Editor 1.0", 156, 130, 303, 192, DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION, 8,
+    "MS Sans Serif"};
 
 }  // namespace
 

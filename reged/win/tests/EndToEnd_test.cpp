@@ -51,7 +51,9 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& start) { return text.compare(0, start.size(), start) == 0; }
+bool StartsWith(const std::wstring& text, const std::wstring& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
 
 std::string Bytes(std::initializer_list<unsigned> values) {
   std::string bytes;
@@ -150,8 +152,10 @@ TEST_F(EditorEndToEnd, ExportWritesTheTreeFromAFreshSnapshotAndQuitCleansUp) {
   auto seen = watcher->Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, Wide(("vskReged 1.0: Export " + search).c_str()));
-  EXPECT_EQ(seen[0].text, Wide(("Suche nach " + search + " erledigt. \r\r 2 Schlüssel\r 0 Werte. \r\r"
-                                "Das Ergebnis wird angezeigt.").c_str()));
+  EXPECT_EQ(seen[0].text, Wide(("Suche nach " + search +
+                                " erledigt. \r\r 2 Schlüssel\r 0 Werte. \r\r"
+                                "Das Ergebnis wird angezeigt.")
+                                   .c_str()));
 
   WriteFileBytes("Aelter.Export.REG", "REGEDIT4\r\n");
   WriteFileBytes("X.Backup.REG", "REGEDIT4\r\n");
@@ -195,8 +199,12 @@ TEST_F(EditorEndToEnd, RefusedInputsDoNothing) {
 
 // Values of every kind, one of them continued over several lines, and
 // Windows-1252 umlauts in names and data.
-const std::string kGreeting = " Gr\xFC\xDF" "e";
-const std::string kSubKey = "\\\xDC" "ber";
+const std::string kGreeting =
+    " Gr\xFC\xDF"
+    "e";
+const std::string kSubKey =
+    "\\\xDC"
+    "ber";
 
 void FillTree(TestTree& tree, const std::string& token) {
   tree.Set("", "", REG_SZ, std::string("Standard") + '\0');
@@ -252,8 +260,7 @@ TEST_P(CleanRoundTrip, ImportThenUndoGivesBackTheTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Searches, CleanRoundTrip,
-                         ::testing::Values(CleanCase{"values and a sub key", false},
-                                           CleanCase{"the whole tree", true}),
+                         ::testing::Values(CleanCase{"values and a sub key", false}, CleanCase{"the whole tree", true}),
                          [](const auto& info) { return info.param.wholeTree ? "WholeTree" : "ValuesAndSubKey"; });
 
 struct ReplaceCase {
@@ -359,8 +366,8 @@ TEST(ProgramEndToEnd, ProgramIsAWindowsProgramWithVersionAndManifest) {
   ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
   WORD* translation = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+  ASSERT_TRUE(
+      ::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_GE(length, 4u);
   EXPECT_EQ(translation[0], 0x0407);  // German
   EXPECT_EQ(translation[1], 1252);

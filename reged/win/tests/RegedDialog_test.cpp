@@ -207,7 +207,9 @@ TEST_F(RegedDialogTest, TabMovesThroughFieldsAndButtonsInOrder) {
 TEST_F(RegedDialogTest, EachButtonHandsItsFieldsToItsCommand) {
   // "\xE4" is a small a umlaut in Windows-1252: the fields are read as ANSI.
   SetText(1014, " hkcu\\Software ");
-  SetText(1013, "Gr\xE4" "fin");
+  SetText(1013,
+          "Gr\xE4"
+          "fin");
   SetText(1012, "  ");
   SetText(1002, "old");
   SetText(1004, "New\\Thing");
@@ -216,7 +218,11 @@ TEST_F(RegedDialogTest, EachButtonHandsItsFieldsToItsCommand) {
     Call expected;
   } cases[] = {
       {1025, {"Jump", " hkcu\\Software ", ""}},
-      {1024, {"Export", "Gr\xE4" "fin", ""}},
+      {1024,
+       {"Export",
+        "Gr\xE4"
+        "fin",
+        ""}},
       {1023, {"Clean", "  ", ""}},
       {1006, {"Replace", "old", "New\\Thing"}},
   };
@@ -228,7 +234,9 @@ TEST_F(RegedDialogTest, EachButtonHandsItsFieldsToItsCommand) {
   // The program never writes into the fields.
   char text[64];
   ::GetDlgItemTextA(dialog.Handle(), 1013, text, sizeof text);
-  EXPECT_STREQ(text, "Gr\xE4" "fin");
+  EXPECT_STREQ(text,
+               "Gr\xE4"
+               "fin");
 }
 
 TEST_F(RegedDialogTest, OnlyTheFiveButtonIdsAreDispatchedWhateverTheNotification) {

@@ -17,9 +17,9 @@ using UniqueKey = UniqueHandle<KeyTraits>;
 
 UniqueKey OpenUserKey(const std::string& path, bool create) {
   HKEY key = nullptr;
-  LONG result = create ? ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                           &key, nullptr)
-                       : ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+  LONG result =
+      create ? ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+             : ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
   if (result != ERROR_SUCCESS) return UniqueKey();
   return UniqueKey(key);
 }
@@ -44,9 +44,8 @@ TestTree::~TestTree() {
 
 void TestTree::Set(const std::string& key, const std::string& name, DWORD type, const std::string& data) {
   UniqueKey handle = OpenUserKey(Path(key), true);
-  if (!handle ||
-      ::RegSetValueExA(handle.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                       static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
+  if (!handle || ::RegSetValueExA(handle.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                  static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
     throw std::runtime_error("cannot set " + Path(key) + "\\" + name);
 }
 
@@ -64,8 +63,8 @@ std::optional<RegValue> ReadUserValue(const std::string& key, const std::string&
   if (::RegQueryValueExA(handle.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
     return std::nullopt;
   std::string data(size, '\0');
-  if (::RegQueryValueExA(handle.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &size) != ERROR_SUCCESS)
+  if (::RegQueryValueExA(handle.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+      ERROR_SUCCESS)
     return std::nullopt;
   data.resize(size);
   return RegValue{type, data};

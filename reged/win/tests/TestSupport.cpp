@@ -1,6 +1,5 @@
 #include "reged/win/tests/TestSupport.h"
 
-
 #include <chrono>
 
 #include "reged/win/WinHandles.h"

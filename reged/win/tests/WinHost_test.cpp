@@ -50,9 +50,10 @@ TEST_F(WinHostTest, RunWaitsForTheProgramInTheWorkingDirectory) {
 
 TEST_F(WinHostTest, RunWithoutWaitReturnsWhileTheProgramRuns) {
   // The child waits for a file that only appears after Run has returned.
-  ASSERT_TRUE(host.Run("cmd.exe /c \"for /l %i in (1,1,200) do (if exist go.txt (echo done> done.txt & exit) "
-                       "else ping -n 1 127.0.0.1 > nul)\"",
-                       WindowState::Normal, false));
+  ASSERT_TRUE(
+      host.Run("cmd.exe /c \"for /l %i in (1,1,200) do (if exist go.txt (echo done> done.txt & exit) "
+               "else ping -n 1 127.0.0.1 > nul)\"",
+               WindowState::Normal, false));
   EXPECT_FALSE(host.Exists("done.txt"));
   WriteFileBytes("go.txt", "go");
   for (int i = 0; i < 300 && !host.Exists("done.txt"); ++i) ::Sleep(50);
@@ -145,14 +146,14 @@ TEST_F(WinHostTest, CreateEmptiesAnExistingFileAndDestructionFlushes) {
 TEST_F(WinHostTest, MessageBoxesShowTheirTextAndGiveTheAnswer) {
   BoxWatcher watcher(std::vector<int>{IDOK, IDYES, IDNO});
   // Windows-1252 umlauts and single carriage returns, as the commands give them.
-  EXPECT_EQ(host.Message("Suche nach OLD erledigt. \r\r 1 Schl\xFC" "ssel", "vskReged 1.0: Export OLD",
-                         Buttons::Ok),
+  EXPECT_EQ(host.Message("Suche nach OLD erledigt. \r\r 1 Schl\xFC"
+                         "ssel",
+                         "vskReged 1.0: Export OLD", Buttons::Ok),
             Answer::Ok);
-  EXPECT_EQ(host.Message("Sollen die vorhandenen Exportdateien gel\xF6scht werden?", "vskRegEdit 1.0: Quit",
-                         Buttons::YesNo),
-            Answer::Yes);
-  EXPECT_EQ(host.Message("OLD.Clean.REG in die Registry importieren?", "vskRegEdit 1.0: Clean OLD",
-                         Buttons::YesNo),
+  EXPECT_EQ(
+      host.Message("Sollen die vorhandenen Exportdateien gel\xF6scht werden?", "vskRegEdit 1.0: Quit", Buttons::YesNo),
+      Answer::Yes);
+  EXPECT_EQ(host.Message("OLD.Clean.REG in die Registry importieren?", "vskRegEdit 1.0: Clean OLD", Buttons::YesNo),
             Answer::No);
   auto seen = watcher.Seen();
   ASSERT_EQ(seen.size(), 3u);
