@@ -1,0 +1,187 @@
+// Expands a key with many sub keys and fills the value list of a key with
+// many values in the real main window, and times beside them the bare
+// registry calls the window cannot do without: per sub key one open with
+// backup semantics, one key information query and the close; per value the
+// two reads (4 bytes, then the size asked for). The keys are made under
+// HKCU\Software\vsk-bench\<pid> and removed afterwards.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "browser/window/UiServices.h"
+#include "browser/window/ajRegistryBrowser.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRepeats = 3;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Answers every box with OK; the benchmark never waits for a person.
+class SilentUi final : public vsk::win::UiServices {
+ public:
+  int MessageBox(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
+  void ShellOpen(HWND, const std::wstring&) override {}
+};
+
+std::string Base() { return "Software\\vsk-bench\\browser-window-" + std::to_string(::GetCurrentProcessId()); }
+
+HKEY Create(const std::string& sub) {
+  HKEY k = nullptr;
+  ::RegCreateKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  return k;
+}
+
+std::string KeysPath(int n) { return Base() + "\\keys" + std::to_string(n); }
+std::string ValuesPath(int n) { return Base() + "\\values" + std::to_string(n); }
+
+void MakeKeys(int n) {
+  HKEY parent = Create(KeysPath(n));
+  char name[32];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, "key%06d", i);
+    HKEY k = nullptr;
+    ::RegCreateKeyExA(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    // Every tenth key has a sub key of its own, so markers are mixed.
+    if (i % 10 == 0) {
+      HKEY inner = nullptr;
+      ::RegCreateKeyExA(k, "inner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &inner, nullptr);
+      ::RegCloseKey(inner);
+    }
+    ::RegCloseKey(k);
+  }
+  ::RegCloseKey(parent);
+}
+
+void MakeValues(int n) {
+  HKEY k = Create(ValuesPath(n));
+  char name[32];
+  const char text[] = "a value longer than four bytes";
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, "value%06d", i);
+    ::RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+  }
+  ::RegCloseKey(k);
+}
+
+// The bare calls of one expansion: per child an open with backup
+// semantics, the sub key count and the close.
+double BareExpand(int n) {
+  HKEY parent = Create(KeysPath(n));
+  char name[32];
+  auto start = Clock::now();
+  long total = 0;
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, "key%06d", i);
+    HKEY k = nullptr;
+    if (::RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr, &k,
+                          nullptr) == ERROR_SUCCESS) {
+      DWORD subKeys = 0;
+      ::RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr);
+      total += subKeys;
+      ::RegCloseKey(k);
+    }
+  }
+  double t = Seconds(start);
+  ::RegCloseKey(parent);
+  if (total != (n + 9) / 10) std::printf("unexpected sub key count %ld\n", total);
+  return t;
+}
+
+// The bare calls of one list fill: two reads per value.
+double BareValues(int n) {
+  HKEY k = Create(ValuesPath(n));
+  char name[32];
+  std::vector<BYTE> buf;
+  auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, "value%06d", i);
+    BYTE small[4];
+    DWORD size = sizeof small, type = 0;
+    if (::RegQueryValueExA(k, name, nullptr, &type, small, &size) == ERROR_MORE_DATA) {
+      buf.resize(size);
+      ::RegQueryValueExA(k, name, nullptr, &type, buf.data(), &size);
+    }
+  }
+  double t = Seconds(start);
+  ::RegCloseKey(k);
+  return t;
+}
+
+struct WindowTimes {
+  double expand = 0;
+  double fill = 0;
+  int nodes = 0;
+  int rows = 0;
+};
+
+WindowTimes InWindow(int keys, int values) {
+  WindowTimes t;
+  vsk::browser::TfrmRegBrowser form;
+  form.Create();
+  const std::string keysPath = "HKCU\\" + KeysPath(keys);
+  form.GotoRegPath(keysPath);
+  HWND tree = form.tvRegistry();
+  HTREEITEM node = TreeView_GetSelection(tree);
+  auto start = Clock::now();
+  TreeView_Expand(tree, node, TVE_EXPAND);
+  t.expand = Seconds(start);
+  for (HTREEITEM c = TreeView_GetChild(tree, node); c; c = TreeView_GetNextSibling(tree, c)) ++t.nodes;
+
+  const std::string valuesPath = "HKCU\\" + ValuesPath(values);
+  form.GotoRegPath("HKCU\\" + Base());  // from another key, as a user would come
+  start = Clock::now();
+  form.GotoRegPath(valuesPath);
+  t.fill = Seconds(start);
+  t.rows = ListView_GetItemCount(form.lvRegistry());
+  return t;
+}
+
+}  // namespace
+
+int main() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  SilentUi ui;
+  vsk::win::SetUi(&ui);
+
+  const int sizes[][2] = {{10000, 5000}, {20000, 10000}};
+  for (const auto& s : sizes) {
+    MakeKeys(s[0]);
+    MakeValues(s[1]);
+  }
+
+  double expand[2], fill[2];
+  for (int i = 0; i < 2; ++i) {
+    const int keys = sizes[i][0], values = sizes[i][1];
+    double bareExpand = 1e9, bareValues = 1e9, winExpand = 1e9, winFill = 1e9;
+    WindowTimes last;
+    for (int r = 0; r < kRepeats; ++r) {
+      bareExpand = std::min(bareExpand, BareExpand(keys));
+      bareValues = std::min(bareValues, BareValues(values));
+      last = InWindow(keys, values);
+      winExpand = std::min(winExpand, last.expand);
+      winFill = std::min(winFill, last.fill);
+    }
+    expand[i] = winExpand;
+    fill[i] = winFill;
+    std::printf("expand %5d sub keys: window %.3f s, bare calls %.3f s, ratio %.2f (goal <= 1.5), %d nodes\n", keys,
+                winExpand, bareExpand, winExpand / bareExpand, last.nodes);
+    std::printf("list   %5d values:   window %.3f s, bare calls %.3f s, ratio %.2f (goal <= 1.5), %d rows\n", values,
+                winFill, bareValues, winFill / bareValues, last.rows);
+  }
+  std::printf("growth from half size to full size (linear: 2.0): expand %.2f, list %.2f\n", expand[1] / expand[0],
+              fill[1] / fill[0]);
+
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, Base().c_str());
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-bench");
+  return 0;
+}

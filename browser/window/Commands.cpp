@@ -1,0 +1,164 @@
+// TfrmRegBrowser: refresh, deleting keys and values, and the bookmark
+// button and menu item.
+
+#include <optional>
+
+#include "browser/registry/Registry.h"
+#include "browser/settings/ajAlterMenu.h"
+#include "browser/settings/ajRecentKeys.h"
+#include "browser/window/BrowserCore.h"
+#include "browser/window/Pictures.h"
+#include "browser/window/UiServices.h"
+#include "browser/window/WinText.h"
+#include "browser/window/ajRegistryBrowser.h"
+
+namespace vsk::browser {
+namespace {
+
+bool SameCollated(const std::string& a, const std::string& b) {
+  return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+void TfrmRegBrowser::mnuRefreshClick() {
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  const NodeData* selected = Data(SelectedNode());
+  const std::string remembered = selected && selected->level >= 1 ? NodePath(selected) : PathManager_->RegPath;
+  const std::size_t slash = remembered.find('\\');
+  const std::string rootName = remembered.substr(0, slash);
+  const bool below = slash != std::string::npos && slash + 1 < remembered.size();
+  std::vector<std::string> roots;
+  for (const auto& root : topData_->children) roots.push_back(root->name);
+  for (const std::string& root : roots) {
+    ResetRootNode(root);
+    if (root == rootName && below) GotoRegPath(remembered);
+  }
+}
+
+void TfrmRegBrowser::mnuDeleteKeyClick() {
+  wchar_t text[512]{};
+  ::GetWindowTextW(edRegPath_, text, static_cast<int>(std::size(text)));
+  DeleteRegKey(win::WideToAnsi(text));
+}
+
+void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
+  ::UpdateWindow(hwnd());
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  if (path.empty()) {
+    GotoRegPath(path);
+    return;
+  }
+  PathManager_->SetRegPath(path);
+  {
+    reg::TRegistry registry(PathManager_->RootKey);
+    // A root key is never deleted: it has no parent to go to.
+    if (!PathManager_->SubPath.empty() && registry.KeyExists(PathManager_->SubPath)) {
+      const std::wstring shown = win::AnsiToWide(PathManager_->RegPath);
+      if (reg::CountSubKeys(PathManager_->RootKey, PathManager_->SubPath) > 0) {
+        win::ShowError(hwnd(), win::Wide("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
+      } else if (win::ShowWarning(hwnd(), win::Wide("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
+                                  MB_OKCANCEL) == IDOK) {
+        const std::string toDelete = PathManager_->SubPath;
+        const std::optional<ParentAndName> split = SplitParent(PathManager_->RegPath);
+        PathManager_->SetRegPath(split->parent);
+        std::vector<std::string> names;
+        if (registry.OpenKeyReadOnly("\\" + PathManager_->SubPath)) {
+          names = registry.GetKeyNames();
+          registry.CloseKey();
+        }
+        SortNames(names);
+        if (names.size() > 1) {
+          std::size_t k = 0;
+          while (k < names.size() && !SameCollated(names[k], split->name)) ++k;
+          if (std::optional<std::size_t> n = NeighbourIndex(names.size(), k))
+            PathManager_->SetRegPath(split->parent + "\\" + names[*n]);
+        }
+        registry.DeleteKey("\\" + toDelete);
+        ResetRootNode(PathManager_->RootName);
+      }
+    }
+  }
+  GotoRegPath(PathManager_->RegPath);
+}
+
+void TfrmRegBrowser::mnuDeleteValueClick() {
+  const int row = SelectedRow();
+  if (row >= 0) DeleteRegValue(win::WideToAnsi(RowText(row, 0)));
+}
+
+void TfrmRegBrowser::DeleteRegValue(const std::string& name) {
+  const std::wstring text = win::Wide("Wert löschen bestätigen: ") + win::AnsiToWide(name) + L"\r\n\nvon :\r\n\n" +
+                            win::AnsiToWide(PathManager_->RegPath);
+  if (win::ShowWarning(hwnd(), text, MB_OKCANCEL) != IDOK) return;
+  reg::TRegistry registry(PathManager_->RootKey);
+  if (registry.OpenKey("\\" + PathManager_->SubPath, false)) {
+    if (registry.DeleteValue(name)) {
+      const int row = SelectedRow();
+      if (row >= 0) ::SendMessageW(lvRegistry_, LVM_DELETEITEM, row, 0);
+    }
+    registry.CloseKey();
+  }
+}
+
+void TfrmRegBrowser::lvPopupMenuPopup() {
+  const int row = SelectedRow();
+  bool enable = false;
+  if (row >= 0) {
+    const std::wstring caption = RowText(row, 0);
+    enable = caption != L"(Default)" && caption != win::Wide("(Geändert)");
+  }
+  ::EnableMenuItem(lvPopupMenu_.get(), IDM_DELETEVALUE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void TfrmRegBrowser::mnuBookmarkClick(UINT /*sender: both controls carry the same Tag*/) {
+  const int tag = bookmarkTag_;
+  RecentKeys_->UpdateBookmark(PathManager_->RegPath, tag != kTagAdd);
+  UpdateBookmarkButtons(tag);
+}
+
+void TfrmRegBrowser::UpdateBookmarkButtons(int tag) {
+  const NodeData* selected = Data(SelectedNode());
+  if (!selected || selected->level < 2) {  // root keys are not bookmarked
+    EnableBookmarkControls(false);
+    return;
+  }
+  EnableBookmarkControls(true);
+  const bool listed = RecentKeys_->HasBookmark(PathManager_->RegPath);
+  if (listed && tag == kTagAdd) {
+    SetBookmarkState(kTagRemove);
+  } else if (!listed && tag == kTagRemove) {
+    SetBookmarkState(kTagAdd);
+  }
+}
+
+void TfrmRegBrowser::SetBookmarkState(int tag) {
+  bookmarkTag_ = tag;
+  const bool add = tag == kTagAdd;
+  btnBookmarkHint_ = win::Wide(add ? "Lesezeichen hinzufügen" : "Lesezeichen entfernen");
+  ::SendMessageW(toolbar_, TB_CHANGEBITMAP, IDC_BTNBOOKMARK, MAKELPARAM(add ? 0 : 1, 0));
+  std::wstring caption = win::Wide(add ? "&Lesezeichen hinzufügen" : "&Lesezeichen entfernen");
+  MENUITEMINFOW mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_STRING;
+  mii.dwTypeData = caption.data();
+  ::SetMenuItemInfoW(tvPopupMenu_.get(), IDM_POPBOOKMARK, FALSE, &mii);
+  if (AlterMenu_) AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, add ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
+  // A tip that is showing takes the new text at once.
+  if (tooltip_) {
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = toolbar_;
+    ti.uId = IDC_BTNBOOKMARK;
+    ti.lpszText = btnBookmarkHint_.data();
+    ::SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+void TfrmRegBrowser::EnableBookmarkControls(bool enable) {
+  ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_BTNBOOKMARK, MAKELPARAM(enable ? TRUE : FALSE, 0));
+  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPBOOKMARK, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+}  // namespace vsk::browser

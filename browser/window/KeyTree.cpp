@@ -1,0 +1,219 @@
+// TfrmRegBrowser: the key tree, read lazily on first expansion.
+
+#include <algorithm>
+
+#include "browser/registry/NTReg.h"
+#include "browser/window/Pictures.h"
+#include "browser/window/UiServices.h"
+#include "browser/window/WinText.h"
+#include "browser/window/ajRegistryBrowser.h"
+
+namespace vsk::browser {
+namespace {
+
+// The order of the tree and the list: the user's collation, case ignored.
+bool CollateLess(const std::string& a, const std::string& b) {
+  return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
+}
+
+// Sets the pictures and the expand marker of a new node's description.
+void SetNodeIcons(TVITEMW& item, bool hasSubKeys) {
+  item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  if (hasSubKeys) {
+    item.mask |= TVIF_CHILDREN;
+    item.cChildren = 1;
+    item.iImage = win::kPicFolder;
+    item.iSelectedImage = win::kPicFolderOpen;
+  } else {
+    item.iImage = win::kPicKey;
+    item.iSelectedImage = win::kPicKeySelected;
+  }
+}
+
+// The hourglass while a root key is read.
+class WaitCursor {
+ public:
+  explicit WaitCursor(bool on) : on_(on) {
+    if (on_) old_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  }
+  ~WaitCursor() {
+    if (on_) ::SetCursor(old_ ? old_ : ::LoadCursorW(nullptr, IDC_ARROW));
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool on_;
+  HCURSOR old_ = nullptr;
+};
+
+}  // namespace
+
+// The registry mostly hands names out in this order already, so a list
+// that is sorted costs one pass.
+void SortNames(std::vector<std::string>& names) {
+  if (!std::is_sorted(names.begin(), names.end(), CollateLess))
+    std::stable_sort(names.begin(), names.end(), CollateLess);
+}
+
+TfrmRegBrowser::NodeData* TfrmRegBrowser::Data(HTREEITEM node) const {
+  if (!node) return nullptr;
+  TVITEMW item{};
+  item.mask = TVIF_HANDLE | TVIF_PARAM;
+  item.hItem = node;
+  if (!::SendMessageW(tvRegistry_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return reinterpret_cast<NodeData*>(item.lParam);
+}
+
+HTREEITEM TfrmRegBrowser::SelectedNode() const {
+  return reinterpret_cast<HTREEITEM>(::SendMessageW(tvRegistry_, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+TfrmRegBrowser::NodeData* TfrmRegBrowser::AddNode(NodeData* parent, const std::string& name, bool hasSubKeys) {
+  auto data = std::make_unique<NodeData>();
+  data->name = name;
+  data->level = parent ? parent->level + 1 : 0;
+  data->hasSubKeys = hasSubKeys;
+  data->parent = parent;
+  std::wstring text = win::AnsiToWide(name);
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = parent ? parent->item : TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  ins.item.pszText = text.data();
+  ins.item.lParam = reinterpret_cast<LPARAM>(data.get());
+  // Pictures and marker go in with the insertion: a later TVM_SETITEM
+  // would make Wine's tree view search for the item once per node.
+  if (data->level > 0) {
+    SetNodeIcons(ins.item, hasSubKeys);
+  } else {  // "Registry" has its five root keys from the start
+    ins.item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+    ins.item.iImage = ins.item.iSelectedImage = win::kPicRegistry;
+    ins.item.cChildren = 1;
+  }
+  data->item = reinterpret_cast<HTREEITEM>(::SendMessageW(tvRegistry_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  if (!data->item) return nullptr;
+  NodeData* added = data.get();
+  if (parent) {
+    parent->children.push_back(std::move(data));
+  } else {
+    topData_ = std::move(data);
+  }
+  return added;
+}
+
+std::string TfrmRegBrowser::NodePath(const NodeData* node) const {
+  std::vector<const std::string*> parts;
+  for (const NodeData* n = node; n && n->level > 0; n = n->parent) parts.push_back(&n->name);
+  std::string path;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (it != parts.rbegin()) path += '\\';
+    path += **it;
+  }
+  return path;
+}
+
+std::string TfrmRegBrowser::GetNodePath(HTREEITEM node) const { return NodePath(Data(node)); }
+
+std::string TfrmRegBrowser::NodeSubPath(const NodeData* node) const {
+  std::string path = NodePath(node);
+  std::size_t p = path.find('\\');
+  return p == std::string::npos ? std::string() : path.substr(p + 1);
+}
+
+reg::Key TfrmRegBrowser::NodeRootKey(const NodeData* node) const {
+  while (node && node->level > 1) node = node->parent;
+  return reg::ShortNameToRootKey(node ? node->name : std::string());
+}
+
+void TfrmRegBrowser::ExpandNode(NodeData* node) {
+  // TVM_EXPAND tells the parent only on a node's first expansion (and on
+  // Windows not at all), so the children are read here first.
+  Expanding(node);
+  ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node->item));
+}
+
+void TfrmRegBrowser::tvRegistryExpanding(HTREEITEM node) { Expanding(Data(node)); }
+
+void TfrmRegBrowser::Expanding(NodeData* node) {
+  if (!node || node->level == 0) return;
+  WaitCursor wait(node->level == 1);
+  if (node->hasSubKeys && node->children.empty()) LoadKeyNodes(NodeSubPath(node), node);
+}
+
+void TfrmRegBrowser::LoadKeyNodes(const std::string& subPath, NodeData* node) {
+  std::vector<std::string> names;
+  {
+    reg::TNTRegistry registry;
+    registry.SetRootKey(NodeRootKey(node));
+    registry.OpenKeyBackupMode(subPath);
+    registry.GetKeyNames(names);
+    registry.CloseKey();
+  }
+  SortNames(names);
+  AddKeyNodes(node, names);
+}
+
+void TfrmRegBrowser::AddKeyNodes(NodeData* node, const std::vector<std::string>& names) {
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  const reg::Key root = NodeRootKey(node);
+  std::string prefix = NodeSubPath(node);
+  if (!prefix.empty()) prefix += '\\';
+  node->children.reserve(node->children.size() + names.size());
+  std::string childPath;
+  for (const std::string& name : names) {
+    childPath.assign(prefix).append(name);
+    AddNode(node, name, reg::CountSubKeys(root, childPath) > 0);
+  }
+}
+
+void TfrmRegBrowser::tvRegistryChange(HTREEITEM node) {
+  const NodeData* data = Data(node);
+  if (data && data->level >= 1) {
+    UpdateLock lock(lvRegistry_, listUpdates_);
+    ::UpdateWindow(tvRegistry_);
+    PathManager_->SetRegPath(NodePath(data));
+    ::SetWindowTextW(edRegPath_, win::AnsiToWide(PathManager_->RegPath).c_str());
+    ShowKeyValues(PathManager_->SubPath);
+  } else {
+    ClearValueList();
+    ::SetWindowTextW(edRegPath_, L"");
+  }
+  UpdateBookmarkButtons(bookmarkTag_);
+  ::UpdateWindow(tvRegistry_);
+  ::UpdateWindow(lvRegistry_);
+}
+
+void TfrmRegBrowser::tvRegistryMouseDown(bool rightButton, int x, int y) {
+  if (!rightButton) return;
+  TVHITTESTINFO hit{};
+  hit.pt = {x, y};
+  auto node = reinterpret_cast<HTREEITEM>(::SendMessageW(tvRegistry_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (!(hit.flags & TVHT_ONITEM)) node = nullptr;
+  ::SendMessageW(tvRegistry_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+}
+
+void TfrmRegBrowser::ResetRootNode(const std::string& rootName) {
+  NodeData* root = nullptr;
+  for (const auto& child : topData_->children)
+    if (child->name == rootName) {
+      root = child.get();
+      break;
+    }
+  if (!root) return;
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(root->item));
+  while (HTREEITEM child = TreeView_GetChild(tvRegistry_, root->item)) TreeView_DeleteItem(tvRegistry_, child);
+  root->children.clear();  // after the items: a selection moving away still finds its node
+  root->hasSubKeys = reg::CountSubKeys(reg::ShortNameToRootKey(rootName), "") > 0;
+  TVITEMW item{};
+  item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_CHILDREN;
+  item.hItem = root->item;
+  item.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE | TVIS_EXPANDPARTIAL;
+  item.state = 0;
+  item.cChildren = root->hasSubKeys ? 1 : 0;
+  ::SendMessageW(tvRegistry_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace vsk::browser

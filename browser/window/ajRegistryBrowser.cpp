@@ -1,0 +1,525 @@
+// TfrmRegBrowser: creation, layout, menus, the message switch, and the
+// commands that only open another window or end the program.
+
+#include "browser/window/ajRegistryBrowser.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "browser/settings/FormStorage.h"
+#include "browser/settings/MenuStates.h"
+#include "browser/settings/ajAlterMenu.h"
+#include "browser/settings/ajRecentKeys.h"
+#include "browser/settings/About.h"
+#include "browser/window/Pictures.h"
+#include "browser/window/UiServices.h"
+#include "browser/window/WinText.h"
+
+namespace vsk::browser {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TfrmRegBrowser";
+constexpr char kSettingsKey[] = "Software\\VOSKARA\\vskRegistryBrowser\\Settings";
+
+// Designed sizes of the layout.
+constexpr int kClientWidth = 701;
+constexpr int kClientHeight = 555;
+constexpr int kMinWidth = 400;
+constexpr int kMinHeight = 250;
+constexpr int kToolbarHeight = 29;
+constexpr int kPathHeight = 19;
+constexpr int kStatusHeight = 19;
+constexpr int kSplitterSize = 5;
+constexpr int kNameColumn = 87;
+constexpr int kTypeColumn = 129;
+constexpr int kMinPane = 20;  // the smallest width or height a splitter leaves
+
+// The tree's right-button press reaches tvRegistryMouseDown before the
+// tree view's own handling, which opens the pop-up menu.
+LRESULT CALLBACK TreeSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  if (msg == WM_RBUTTONDOWN) {
+    auto* self = reinterpret_cast<TfrmRegBrowser*>(ref);
+    win::Guarded(self->hwnd(), [&] { self->tvRegistryMouseDown(true, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); });
+  }
+  return ::DefSubclassProc(h, msg, wp, lp);
+}
+
+}  // namespace
+
+bool EnablePrivilege(const char* privilegeName, bool enable) {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return false;
+  win::UniqueHandle token(raw);
+  LUID luid{};
+  if (!::LookupPrivilegeValueA(nullptr, privilegeName, &luid)) return false;
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Luid = luid;
+  privileges.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+  // Room for the one previous entry. Success is also reported when the
+  // account does not hold the privilege.
+  alignas(TOKEN_PRIVILEGES) unsigned char previous[16]{};
+  DWORD returned = 0;
+  return ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, sizeof previous,
+                                 reinterpret_cast<TOKEN_PRIVILEGES*>(previous), &returned) != FALSE;
+}
+
+TfrmRegBrowser::UpdateLock::UpdateLock(HWND control, int& depth) : control_(control), depth_(depth) {
+  if (depth_++ == 0 && control_) ::SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+}
+
+TfrmRegBrowser::UpdateLock::~UpdateLock() {
+  if (--depth_ == 0 && control_) {
+    ::SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(control_, nullptr, TRUE);
+  }
+}
+
+TfrmRegBrowser::TfrmRegBrowser() = default;
+
+TfrmRegBrowser::~TfrmRegBrowser() {
+  if (hwnd()) ::DestroyWindow(hwnd());
+}
+
+HWND TfrmRegBrowser::Create() {
+  iconBig_ = win::MakeProgramIcon(32);
+  iconSmall_ = win::MakeProgramIcon(16);
+  RegisterClass(kClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), iconBig_.get());
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  RECT rc{0, 0, kClientWidth, kClientHeight};
+  ::AdjustWindowRectEx(&rc, style, TRUE, 0);
+  const int w = rc.right - rc.left;
+  const int h = rc.bottom - rc.top;
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+  return Window::Create(kClassName, 0, win::AppTitle(), style, x, y, w, h, nullptr, nullptr);
+}
+
+void TfrmRegBrowser::Show(int showCommand) {
+  if (!shown_) {
+    shown_ = true;
+    win::Guarded(hwnd(), [this] { FormShow(); });
+  }
+  ::ShowWindow(hwnd(), showCommand);
+  ::UpdateWindow(hwnd());
+}
+
+void TfrmRegBrowser::CreateControls() {
+  font_ = win::MakeFont(L"MS Sans Serif", win::PointsToHeight(8));
+  HWND self = hwnd();
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  imTreeView_ = win::MakeTreePictures();
+  imButtons_ = win::MakeButtonPictures();
+  imToolbar_ = win::MakeToolbarPictures();
+  ::SendMessageW(self, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.get()));
+  ::SendMessageW(self, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
+
+  // pnToolbar: btnBookmark, btnRefresh, Bevel1, SpeedButton1 as flat
+  // buttons of a tool bar; its tool tips are the hints.
+  toolbar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_TRANSPARENT |
+                                   CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+                               2, 2, 120, 25, self, reinterpret_cast<HMENU>(IDC_TOOLBAR), inst, nullptr);
+  ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  ::SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(16, 16));
+  ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imToolbar_.get()));
+  TBBUTTON buttons[] = {
+      {0, IDC_BTNBOOKMARK, 0, BTNS_BUTTON, {}, 0, 0},
+      {2, IDC_BTNREFRESH, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+      {0, 0, 0, BTNS_SEP, {}, 0, 0},
+      {3, IDC_SPEEDBUTTON1, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+  };
+  ::SendMessageW(toolbar_, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
+  ::SendMessageW(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(23, 23));
+  tooltip_ = reinterpret_cast<HWND>(::SendMessageW(toolbar_, TB_GETTOOLTIPS, 0, 0));
+  btnBookmarkHint_ = win::Wide("Lesezeichen hinzufügen");
+
+  // edRegPath in pnRegPath: read-only, no border, maroon on button face.
+  edRegPath_ = win::CreateControl(self,
+                                  {IDC_EDREGPATH, L"EDIT", L"", 4, kToolbarHeight + 3, 100, 14,
+                                   WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL | ES_LEFT},
+                                  font_.get());
+  ::SendMessageW(edRegPath_, EM_SETLIMITTEXT, 255, 0);
+
+  // tvRegistry: no lines or buttons at root level, hot tracking, no tips.
+  tvRegistry_ = win::CreateControl(self,
+                                   {IDC_TVREGISTRY, WC_TREEVIEWW, L"", 0, 0, tvWidth_, 100,
+                                    WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_TRACKSELECT |
+                                        TVS_NOTOOLTIPS | TVS_SHOWSELALWAYS},
+                                   font_.get());
+  ::SendMessageW(tvRegistry_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(imTreeView_.get()));
+  ::SendMessageW(tvRegistry_, TVM_SETINDENT, 19, 0);
+  // A right-button press selects the node under the pointer before the
+  // tree's own handling (and its pop-up menu) runs.
+  ::SetWindowSubclass(tvRegistry_, &TreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+
+  Splitter_.Create(self, IDC_SPLITTER, win::Splitter::Kind::Vertical,
+                   [this](int pos) { PlaceSplitter(win::Splitter::Kind::Vertical, pos); });
+
+  lvRegistry_ = win::CreateControl(self,
+                                   {IDC_LVREGISTRY, WC_LISTVIEWW, L"", 0, 0, 100, lvHeight_,
+                                    WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                        LVS_NOSORTHEADER | LVS_SHAREIMAGELISTS},
+                                   font_.get());
+  ::SendMessageW(lvRegistry_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  ::SendMessageW(lvRegistry_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imTreeView_.get()));
+  const wchar_t* headers[] = {L"Name", L"Typ", L"Data"};
+  const int widths[] = {kNameColumn, kTypeColumn, 200};
+  for (int i = 0; i < 3; ++i) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    col.pszText = const_cast<wchar_t*>(headers[i]);
+    col.cx = widths[i];
+    col.iSubItem = i;
+    ::SendMessageW(lvRegistry_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
+  }
+
+  Splitter1_.Create(self, IDC_SPLITTER1, win::Splitter::Kind::Horizontal,
+                    [this](int pos) { PlaceSplitter(win::Splitter::Kind::Horizontal, pos); });
+  hexView_.Create(self, IDC_HEXVIEW, 0, 0, 100, 100);
+
+  statusBar_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, self,
+                                 reinterpret_cast<HMENU>(IDC_STATUSBAR), inst, nullptr);
+  ::SendMessageW(statusBar_, SB_SIMPLE, TRUE, 0);
+}
+
+void TfrmRegBrowser::CreateMenus() {
+  auto add = [](HMENU menu, UINT id, const char* caption) {
+    ::AppendMenuW(menu, MF_STRING, id, win::Wide(caption).c_str());
+  };
+  auto addPopup = [](HMENU bar, HMENU popup, UINT id, const char* caption) {
+    ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), win::Wide(caption).c_str());
+    // The pop-up item gets an id of its own so that it can carry a picture.
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_ID;
+    mii.wID = id;
+    ::SetMenuItemInfoW(bar, ::GetMenuItemCount(bar) - 1, TRUE, &mii);
+  };
+
+  menuBar_ = ::CreateMenu();
+  HMENU registry = ::CreatePopupMenu();
+  add(registry, IDM_EXIT, "&Beenden");
+  HMENU edit = ::CreatePopupMenu();
+  add(edit, IDM_SEARCH, "&Suchen\tStrg+F");
+  HMENU options = ::CreatePopupMenu();
+  add(options, IDM_REFRESH, "&Ansicht aktualisieren\tF5");
+  addPopup(menuBar_, registry, IDM_REGISTRY, "&Registry");
+  addPopup(menuBar_, edit, IDM_EDIT, "Bearbeiten");
+  addPopup(menuBar_, options, IDM_OPTIONS, "&Optionen");
+  // "&Lesezeichen" goes in front of this item while it has entries.
+  add(menuBar_, IDM_ABOUT, "&Über");
+  mnuBookmarks_ = ::CreatePopupMenu();
+
+  // "&View" with "&Menu" is never shown; it only carries a stored check mark.
+  mnuView_.reset(::CreatePopupMenu());
+  add(mnuView_.get(), IDM_XPMENU, "&Menu");
+
+  tvPopupMenu_.reset(::CreatePopupMenu());
+  add(tvPopupMenu_.get(), IDM_POPBOOKMARK, "&Lesezeichen hinzufügen");
+  ::AppendMenuW(tvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
+  add(tvPopupMenu_.get(), IDM_POPDELETEKEY, "&Schlüssel löschen");
+  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPBOOKMARK, MF_BYCOMMAND | MF_GRAYED);
+
+  lvPopupMenu_.reset(::CreatePopupMenu());
+  add(lvPopupMenu_.get(), IDM_DELETEVALUE, "&Wert Löschen");
+
+  ::SetMenu(hwnd(), menuBar_);
+
+  ACCEL keys[] = {
+      {FCONTROL | FVIRTKEY, 'F', IDM_SEARCH},
+      {FVIRTKEY, VK_F5, IDM_REFRESH},
+  };
+  accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
+}
+
+void TfrmRegBrowser::FormCreate() {
+  EnablePrivilege("SeBackupPrivilege", true);
+  EnablePrivilege("SeTakeOwnershipPrivilege", true);
+
+  SetBookmarkState(kTagAdd);
+  EnableBookmarkControls(false);
+
+  AlterMenu_ = std::make_unique<settings::TajAlterMenu>(hwnd());
+  AlterMenu_->RegisterMenu(menuBar_, true);
+  AlterMenu_->RegisterMenu(tvPopupMenu_.get(), false);
+  AlterMenu_->RegisterMenu(lvPopupMenu_.get(), false);
+  AlterMenu_->RegisterMenu(mnuBookmarks_, false);
+  AlterMenu_->SetImages(imTreeView_.get());
+  AlterMenu_->SetSubMenuPicture(::GetSubMenu(menuBar_, 0), win::kPicRegistry);
+  AlterMenu_->SetItemPicture(IDM_EXIT, win::kPicExit);
+  AlterMenu_->SetItemPicture(IDM_SEARCH, win::kPicSearch);
+  AlterMenu_->SetItemPicture(IDM_REFRESH, win::kPicRefresh);
+  AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, win::kPicBookmarkAdd);
+  AlterMenu_->SetItemPicture(IDM_POPDELETEKEY, win::kPicDeleteKey);
+  AlterMenu_->SetItemPicture(IDM_DELETEVALUE, win::kPicDeleteValue);
+
+  RecentKeys_ = std::make_unique<settings::TajRecentKeys>(hwnd(), menuBar_, mnuBookmarks_, IDM_ABOUT,
+                                                          AlterMenu_.get(), "\\Settings");
+  RecentKeys_->FOnNavigate = [this](const std::string& path) { OpenBookmark(path); };
+
+  PathManager_ = std::make_unique<reg::TajRegPathManager>();
+
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  NodeData* top = AddNode(nullptr, "Registry", true);
+  topNode_ = top->item;
+  for (const reg::TShortRootRec& root : reg::ShortRootKeyTable)
+    AddNode(top, root.Name, reg::CountSubKeys(root.RootKey, "") > 0);
+  ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(topNode_));
+}
+
+void TfrmRegBrowser::FormShow() {
+  settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, false);
+  if (!placementRestored_) {
+    placementRestored_ = true;
+    settings::FormStorage storage("frmRegBrowser");
+    storage.RestorePlacement(hwnd());
+    RECT rc{};
+    ::GetClientRect(hwnd(), &rc);
+    // Stored sizes are clamped to the window: never trusted as they are.
+    tvWidth_ = storage.ReadInt("tvRegistry.Width", tvWidth_, kMinPane,
+                               std::max<int>(kMinPane, rc.right - kSplitterSize - kMinPane));
+    lvHeight_ = storage.ReadInt("lvRegistry.Height", lvHeight_, kMinPane,
+                                std::max<int>(kMinPane, rc.bottom - kToolbarHeight - kPathHeight - kStatusHeight -
+                                                            kSplitterSize - kMinPane));
+  }
+  Layout();
+  RECT path{};
+  ::GetClientRect(hwnd(), &path);
+  ::MoveWindow(edRegPath_, 4, kToolbarHeight + 3, std::max<int>(0, path.right - 8), 14, TRUE);
+}
+
+void TfrmRegBrowser::FormClose() {
+  settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, true);
+  settings::FormStorage storage("frmRegBrowser");
+  storage.SavePlacement(hwnd());
+  storage.WriteInt("tvRegistry.Width", tvWidth_);
+  storage.WriteInt("lvRegistry.Height", lvHeight_);
+}
+
+void TfrmRegBrowser::FormDestroy() {
+  AlterMenu_.reset();
+  RecentKeys_.reset();  // writes the bookmark list back
+  PathManager_.reset();
+}
+
+void TfrmRegBrowser::Suchen2Click() {
+  ::UpdateWindow(hwnd());
+  if (!searchWindow_) return;
+  ::ShowWindow(searchWindow_, SW_SHOW);
+  ::SetForegroundWindow(searchWindow_);
+  ::BringWindowToTop(searchWindow_);
+}
+
+void TfrmRegBrowser::mnuAboutClick() {
+  settings::TfrmAbout about;
+  about.SetCaption(win::AppTitle());
+  about.ShowModal();
+}
+
+void TfrmRegBrowser::mnuExitClick() { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
+
+void TfrmRegBrowser::mnuXPMenuClick(UINT menuItem) {
+  const bool checked = (::GetMenuState(mnuView_.get(), menuItem, MF_BYCOMMAND) & MF_CHECKED) == 0;
+  ::CheckMenuItem(mnuView_.get(), menuItem, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  if (AlterMenu_) AlterMenu_->SetActive(checked);
+}
+
+void TfrmRegBrowser::PlaceSplitter(win::Splitter::Kind kind, int pos) {
+  RECT rc{};
+  ::GetClientRect(hwnd(), &rc);
+  if (kind == win::Splitter::Kind::Vertical) {
+    tvWidth_ = std::clamp<int>(pos - 1, kMinPane, std::max<int>(kMinPane, rc.right - kSplitterSize - kMinPane - 2));
+  } else {
+    const int top = kToolbarHeight + kPathHeight + 1;
+    const int bottom = rc.bottom - kStatusHeight - 1;
+    lvHeight_ = std::clamp<int>(pos - top, kMinPane, std::max<int>(kMinPane, bottom - top - kSplitterSize - kMinPane));
+  }
+  Layout();
+}
+
+void TfrmRegBrowser::Layout() {
+  RECT rc{};
+  ::GetClientRect(hwnd(), &rc);
+  const int w = rc.right;
+  const int h = rc.bottom;
+  ::SendMessageW(statusBar_, WM_SIZE, 0, 0);
+  ::MoveWindow(toolbar_, 2, 2, 120, kToolbarHeight - 4, TRUE);
+  ::MoveWindow(edRegPath_, 4, kToolbarHeight + 3, std::max(0, w - 8), 14, TRUE);
+
+  // pnBack: inside its one-pixel lowered bevel.
+  const int backTop = kToolbarHeight + kPathHeight + 1;
+  const int backBottom = std::max(backTop, h - kStatusHeight - 1);
+  const int backLeft = 1;
+  const int backRight = std::max(backLeft, w - 1);
+  const int treeW = std::min(tvWidth_, std::max(0, backRight - backLeft - kSplitterSize));
+  const int backH = backBottom - backTop;
+  ::MoveWindow(tvRegistry_, backLeft, backTop, treeW, backH, TRUE);
+  const int splitX = backLeft + treeW;
+  ::MoveWindow(Splitter_.hwnd(), splitX, backTop, kSplitterSize, backH, TRUE);
+
+  // Panel1: the list, its splitter and the hex view.
+  const int panelLeft = splitX + kSplitterSize;
+  const int panelW = std::max(0, backRight - panelLeft);
+  const int listH = std::min(lvHeight_, std::max(0, backH - kSplitterSize));
+  ::MoveWindow(lvRegistry_, panelLeft, backTop, panelW, listH, TRUE);
+  ::MoveWindow(Splitter1_.hwnd(), panelLeft, backTop + listH, panelW, kSplitterSize, TRUE);
+  const int hexTop = backTop + listH + kSplitterSize;
+  ::MoveWindow(hexView_.hwnd(), panelLeft, hexTop, panelW, std::max(0, backBottom - hexTop), TRUE);
+
+  // "Data" fills what the other two columns leave.
+  RECT lc{};
+  ::GetClientRect(lvRegistry_, &lc);
+  ::SendMessageW(lvRegistry_, LVM_SETCOLUMNWIDTH, 2, std::max<int>(40, lc.right - kNameColumn - kTypeColumn));
+  ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void TfrmRegBrowser::ShowPopup(HMENU menu, HWND control) {
+  POINT pt{};
+  const DWORD pos = ::GetMessagePos();
+  pt.x = GET_X_LPARAM(pos);
+  pt.y = GET_Y_LPARAM(pos);
+  RECT rc{};
+  ::GetWindowRect(control, &rc);
+  if (!::PtInRect(&rc, pt)) {  // opened from the keyboard
+    pt.x = rc.left + 8;
+    pt.y = rc.top + 8;
+  }
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
+}
+
+void TfrmRegBrowser::OnCommand(UINT id, HWND control) {
+  if (RecentKeys_ && RecentKeys_->HandleCommand(id)) return;
+  switch (id) {
+    case IDM_EXIT: mnuExitClick(); break;
+    case IDM_SEARCH:
+    case IDC_SPEEDBUTTON1: Suchen2Click(); break;
+    case IDM_REFRESH:
+    case IDC_BTNREFRESH: mnuRefreshClick(); break;
+    case IDC_BTNBOOKMARK:
+    case IDM_POPBOOKMARK: mnuBookmarkClick(id); break;
+    case IDM_POPDELETEKEY: mnuDeleteKeyClick(); break;
+    case IDM_DELETEVALUE: mnuDeleteValueClick(); break;
+    case IDM_ABOUT: mnuAboutClick(); break;
+    case IDM_XPMENU: mnuXPMenuClick(id); break;
+    default: break;
+  }
+  (void)control;
+}
+
+LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
+  if (hdr->hwndFrom == tvRegistry_) {
+    switch (hdr->code) {
+      case TVN_ITEMEXPANDINGW: {
+        auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
+        if (nm->action & TVE_EXPAND) tvRegistryExpanding(nm->itemNew.hItem);
+        return FALSE;  // never refused
+      }
+      case TVN_SELCHANGEDW:
+        tvRegistryChange(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.hItem);
+        return 0;
+      case NM_RCLICK:
+        ShowPopup(tvPopupMenu_.get(), tvRegistry_);
+        return TRUE;
+      default:
+        return 0;
+    }
+  }
+  if (hdr->hwndFrom == lvRegistry_) {
+    switch (hdr->code) {
+      case NM_CLICK:
+        lvRegistryClick();
+        return 0;
+      case NM_RCLICK:
+        lvPopupMenuPopup();
+        ShowPopup(lvPopupMenu_.get(), lvRegistry_);
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  if (hdr->code == TTN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(hdr);
+    static std::wstring hint;
+    switch (hdr->idFrom) {
+      case IDC_BTNBOOKMARK: hint = btnBookmarkHint_; break;
+      case IDC_BTNREFRESH: hint = L"Ansicht aktualisieren"; break;
+      case IDC_SPEEDBUTTON1: hint = L"Suchen"; break;
+      default: return 0;
+    }
+    info->lpszText = hint.data();
+    return 0;
+  }
+  return 0;
+}
+
+LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CREATE:
+      CreateControls();
+      CreateMenus();
+      FormCreate();
+      Layout();
+      return 0;
+    case WM_SIZE:
+      if (statusBar_) Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+      mmi->ptMinTrackSize.x = kMinWidth;
+      mmi->ptMinTrackSize.y = kMinHeight;
+      return 0;
+    }
+    case WM_COMMAND:
+      OnCommand(LOWORD(wp), reinterpret_cast<HWND>(lp));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wp) == lvRegistry_ && GET_X_LPARAM(lp) == -1) {
+        lvPopupMenuPopup();
+        ShowPopup(lvPopupMenu_.get(), lvRegistry_);
+      }
+      return 0;
+    case WM_MEASUREITEM:
+      if (wp == 0 && AlterMenu_ && AlterMenu_->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (wp == 0 && AlterMenu_ && AlterMenu_->DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+      break;
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lp) == edRegPath_) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        ::SetTextColor(dc, RGB(128, 0, 0));
+        ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    case WM_PAINT: {
+      win::PaintDc paint(hwnd());
+      RECT rc{};
+      ::GetClientRect(hwnd(), &rc);
+      RECT bar{0, 0, rc.right, kToolbarHeight};
+      ::DrawEdge(paint.get(), &bar, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
+      RECT path{0, kToolbarHeight, rc.right, kToolbarHeight + kPathHeight};
+      ::DrawEdge(paint.get(), &path, BDR_SUNKENINNER, BF_RECT);
+      RECT back{0, kToolbarHeight + kPathHeight, rc.right, rc.bottom - kStatusHeight};
+      ::DrawEdge(paint.get(), &back, BDR_SUNKENINNER, BF_RECT);
+      return 0;
+    }
+    case WM_CLOSE:
+      FormClose();
+      ::DestroyWindow(hwnd());
+      return 0;
+    case WM_DESTROY:
+      FormDestroy();
+      if (quitOnDestroy_) ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return Default(msg, wp, lp);
+}
+
+}  // namespace vsk::browser

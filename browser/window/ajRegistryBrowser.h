@@ -1,0 +1,253 @@
+#pragma once
+// TfrmRegBrowser, the browser's main window: the key tree on the left, the
+// value list and the hex view on the right, a tool bar and the path field
+// above. Its parts live in several files of the one class:
+//   ajRegistryBrowser.cpp  creation, layout, menus, messages, start and end
+//   KeyTree.cpp            the key tree
+//   ValueList.cpp          the value list and the hex view
+//   Commands.cpp           refresh, delete key and value, bookmarks
+//   GotoPath.cpp           going to a key path
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/registry/ajRegistry.h"
+#include "browser/window/HexView.h"
+#include "browser/window/Splitter.h"
+#include "browser/window/WinHandles.h"
+#include "browser/window/Window.h"
+
+namespace vsk::settings {
+class TajAlterMenu;
+class TajRecentKeys;
+}  // namespace vsk::settings
+
+namespace vsk::browser {
+
+// Command and control ids of the main window.
+enum : UINT {
+  IDM_EXIT = 101,          // mnuExit
+  IDM_SEARCH = 102,        // Suchen2
+  IDM_REFRESH = 103,       // mnuRefresh
+  IDM_ABOUT = 104,         // mnuAbout
+  IDM_XPMENU = 105,        // mnuXPMenu
+  IDM_POPBOOKMARK = 106,   // mnuPopBookmark
+  IDM_POPDELETEKEY = 107,  // mnuPopDeleteKey
+  IDM_DELETEVALUE = 108,   // mnuDeleteValue
+  IDM_REGISTRY = 110,      // mnuRegistry (the pop-up's own id, for its picture)
+  IDM_EDIT = 111,          // Suchen1
+  IDM_OPTIONS = 112,       // mnuOptions
+  IDM_VIEW = 113,          // mnuView, never shown
+  IDC_BTNBOOKMARK = 201,
+  IDC_BTNREFRESH = 202,
+  IDC_SPEEDBUTTON1 = 203,
+  IDC_TOOLBAR = 210,
+  IDC_EDREGPATH = 211,
+  IDC_TVREGISTRY = 212,
+  IDC_LVREGISTRY = 213,
+  IDC_HEXVIEW = 214,
+  IDC_STATUSBAR = 215,
+  IDC_SPLITTER = 216,
+  IDC_SPLITTER1 = 217,
+};
+
+// The bookmark controls' Tag: the state they are in.
+inline constexpr int kTagAdd = 10;
+inline constexpr int kTagRemove = 11;
+
+struct AccelTraits {
+  static HACCEL Invalid() noexcept { return nullptr; }
+  static void Close(HACCEL h) noexcept { ::DestroyAcceleratorTable(h); }
+};
+using UniqueAccel = win::Unique<HACCEL, AccelTraits>;
+
+// Sorts key or value names as the tree and the list show them: the user's
+// collation with case ignored.
+void SortNames(std::vector<std::string>& names);
+
+// Enables (or disables) one privilege of the process's token.
+bool EnablePrivilege(const char* privilegeName, bool enable);
+
+class TfrmRegBrowser final : public win::Window {
+ public:
+  TfrmRegBrowser();
+  ~TfrmRegBrowser() override;
+
+  // Creates the window (FormCreate runs during creation), not yet shown.
+  HWND Create();
+  // Shows the window: FormShow runs first.
+  void Show(int showCommand = SW_SHOWNORMAL);
+  // Makes the window end the message loop when it is destroyed.
+  void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
+  // Shown by Suchen2Click; the search window is created after this one.
+  void SetSearchWindow(HWND search) { searchWindow_ = search; }
+  HACCEL Accelerators() const { return accelerators_.get(); }
+
+  // Goes to a key path: the one operation by which others move the window.
+  bool GotoRegPath(const std::string& path);
+
+  // Handlers, named as the controls' events they serve.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void FormDestroy();
+  void Suchen2Click();
+  void mnuAboutClick();
+  void mnuExitClick();
+  void mnuXPMenuClick(UINT menuItem);
+  void tvRegistryExpanding(HTREEITEM node);
+  void tvRegistryChange(HTREEITEM node);
+  void tvRegistryMouseDown(bool rightButton, int x, int y);
+  void lvRegistryClick();
+  void mnuRefreshClick();
+  void mnuDeleteKeyClick();
+  void mnuDeleteValueClick();
+  void lvPopupMenuPopup();
+  void mnuBookmarkClick(UINT sender);
+  void OpenBookmark(const std::string& path);
+  void DeleteRegKey(const std::string& path);
+  void DeleteRegValue(const std::string& name);
+  void UpdateBookmarkButtons(int tag);
+
+  // Tree operations.
+  std::string GetNodePath(HTREEITEM node) const;
+  void ResetRootNode(const std::string& rootName);
+  void ShowKeyValues(const std::string& subPath);
+
+  // What tests and the program look at.
+  const reg::TajRegPathManager& PathManager() const { return *PathManager_; }
+  HWND tvRegistry() const { return tvRegistry_; }
+  HWND lvRegistry() const { return lvRegistry_; }
+  HWND edRegPath() const { return edRegPath_; }
+  HWND toolbar() const { return toolbar_; }
+  HWND statusBar() const { return statusBar_; }
+  win::HexView& hexView() { return hexView_; }
+  HMENU menuBar() const { return menuBar_; }
+  HMENU tvPopupMenu() const { return tvPopupMenu_.get(); }
+  HMENU lvPopupMenu() const { return lvPopupMenu_.get(); }
+  HMENU mnuView() const { return mnuView_.get(); }
+  HMENU mnuBookmarks() const { return mnuBookmarks_; }
+  HIMAGELIST imTreeView() const { return imTreeView_.get(); }
+  int bookmarkTag() const { return bookmarkTag_; }
+  const std::wstring& btnBookmarkHint() const { return btnBookmarkHint_; }
+  settings::TajRecentKeys* RecentKeys() { return RecentKeys_.get(); }
+  settings::TajAlterMenu* AlterMenu() { return AlterMenu_.get(); }
+  HTREEITEM TopNode() const { return topNode_; }
+  int TreeWidth() const { return tvWidth_; }
+  int ListHeight() const { return lvHeight_; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  // What the window keeps per tree node, beside the control: the key name
+  // as the registry gives it (ANSI), the level, the expand marker and the
+  // children in tree order. The window owns them (from the top node down);
+  // a tree item's lParam points at its node. Walking these instead of the
+  // control keeps paths and look-ups free of per-item messages, which
+  // Wine's tree view answers after a linear search for the item.
+  struct NodeData {
+    std::string name;
+    int level = 0;
+    bool hasSubKeys = false;
+    HTREEITEM item = nullptr;
+    NodeData* parent = nullptr;
+    std::vector<std::unique_ptr<NodeData>> children;
+  };
+
+  void CreateControls();
+  void CreateMenus();
+  void Layout();
+  void OnCommand(UINT id, HWND control);
+  LRESULT OnNotify(NMHDR* hdr);
+  void ShowPopup(HMENU menu, HWND control);
+  void PlaceSplitter(win::Splitter::Kind kind, int pos);
+
+  // Key tree.
+  NodeData* Data(HTREEITEM node) const;
+  std::string NodePath(const NodeData* node) const;
+  std::string NodeSubPath(const NodeData* node) const;
+  reg::Key NodeRootKey(const NodeData* node) const;
+  void ExpandNode(NodeData* node);
+  void Expanding(NodeData* node);
+  void LoadKeyNodes(const std::string& subPath, NodeData* node);
+  void AddKeyNodes(NodeData* node, const std::vector<std::string>& names);
+  NodeData* AddNode(NodeData* parent, const std::string& name, bool hasSubKeys);
+  HTREEITEM SelectedNode() const;
+
+  // Value list.
+  void FillValueList(const std::string& subPath, std::vector<std::string> names);
+  void AddLastWriteRow(reg::Key key);
+  int AddRow(const std::string& caption, int picture);
+  void SetRowText(int row, int column, const std::string& ansi);
+  void ClearValueList();
+  std::wstring RowText(int row, int column) const;
+  int SelectedRow() const;
+
+  // Bookmark controls.
+  void SetBookmarkState(int tag);
+  void EnableBookmarkControls(bool enable);
+
+  // Begin-update/end-update of a control: repaints once at the outermost end.
+  class UpdateLock {
+   public:
+    UpdateLock(HWND control, int& depth);
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+
+   private:
+    HWND control_;
+    int& depth_;
+  };
+
+  // Controls (children of this window; destroyed with it).
+  HWND toolbar_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HWND edRegPath_ = nullptr;
+  HWND tvRegistry_ = nullptr;
+  HWND lvRegistry_ = nullptr;
+  HWND statusBar_ = nullptr;
+  win::Splitter Splitter_;
+  win::Splitter Splitter1_;
+  win::HexView hexView_;
+  win::UniqueFont font_;
+  win::UniqueImageList imTreeView_;
+  win::UniqueImageList imButtons_;
+  win::UniqueImageList imToolbar_;
+  win::UniqueIcon iconBig_;
+  win::UniqueIcon iconSmall_;
+
+  // Menus. The bar is owned by the window and destroyed with it.
+  HMENU menuBar_ = nullptr;
+  HMENU mnuBookmarks_ = nullptr;  // owned by the bar while it is in it
+  win::UniqueMenu mnuView_;
+  win::UniqueMenu tvPopupMenu_;
+  win::UniqueMenu lvPopupMenu_;
+  UniqueAccel accelerators_;
+
+  // The three objects the window owns (created in FormCreate, freed in
+  // FormDestroy in this order).
+  std::unique_ptr<settings::TajAlterMenu> AlterMenu_;
+  std::unique_ptr<settings::TajRecentKeys> RecentKeys_;
+  std::unique_ptr<reg::TajRegPathManager> PathManager_;
+
+  std::unique_ptr<NodeData> topData_;
+  HTREEITEM topNode_ = nullptr;
+  HWND searchWindow_ = nullptr;
+  int bookmarkTag_ = kTagAdd;  // the Tag of btnBookmark and mnuPopBookmark, always equal
+  std::wstring btnBookmarkHint_;
+  int tvWidth_ = 180;
+  int lvHeight_ = 297;
+  int treeUpdates_ = 0;
+  int listUpdates_ = 0;
+  bool quitOnDestroy_ = false;
+  bool shown_ = false;
+  bool placementRestored_ = false;
+};
+
+}  // namespace vsk::browser

@@ -1,0 +1,690 @@
+// The main window under Wine, against the real registry: keys are made for
+// each test under HKCU\Software\vsk-tests\<unique> and removed afterwards.
+// The browser's own settings key is set aside for the test and put back.
+
+#include "browser/window/ajRegistryBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "browser/settings/ajAlterMenu.h"
+#include "browser/settings/ajRecentKeys.h"
+#include "browser/window/Pictures.h"
+#include "browser/window/WinText.h"
+#include "browser/window/tests/ScriptedUi.h"
+
+namespace vsk::browser {
+namespace {
+
+using win::test::ScriptedUi;
+
+constexpr char kBrowserKey[] = "Software\\VOSKARA\\vskRegistryBrowser";
+const std::wstring kNotFound = L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.";
+
+struct Row {
+  std::wstring name, type, data;
+  int picture;
+};
+
+// One key of the test's own, made fresh for each test.
+class TestKey {
+ public:
+  TestKey() {
+    sub_ = "Software\\vsk-tests\\mainwin-" + std::to_string(::GetCurrentProcessId()) + "-" +
+           std::to_string(++counter_);
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, sub_.c_str());
+    Create("");
+  }
+  ~TestKey() {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, sub_.c_str());
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
+  }
+  TestKey(const TestKey&) = delete;
+  TestKey& operator=(const TestKey&) = delete;
+
+  // Browser path of a key below the test key ("" for the test key).
+  std::string Path(const std::string& rel = "") const { return "HKCU\\" + Sub(rel); }
+  std::string Sub(const std::string& rel) const { return rel.empty() ? sub_ : sub_ + "\\" + rel; }
+
+  void Create(const std::string& rel) const {
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(k);
+  }
+  bool Exists(const std::string& rel) const {
+    HKEY k = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(k);
+    return true;
+  }
+  void Set(const std::string& rel, const char* name, DWORD type, const std::vector<BYTE>& data) const {
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExA(k, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+    ::RegCloseKey(k);
+  }
+  void SetString(const std::string& rel, const char* name, const std::string& text) const {
+    std::vector<BYTE> data(text.begin(), text.end());
+    data.push_back(0);
+    Set(rel, name, REG_SZ, data);
+  }
+  bool HasValue(const std::string& rel, const char* name) const {
+    return ::RegGetValueA(HKEY_CURRENT_USER, Sub(rel).c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+  }
+
+ private:
+  static inline int counter_ = 0;
+  std::string sub_;
+};
+
+// Keeps the browser's settings key out of the way and puts it back.
+class SettingsAside {
+ public:
+  SettingsAside() {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kAside);
+    HKEY from = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, KEY_READ, &from) == ERROR_SUCCESS) {
+      HKEY to = nullptr;
+      ::RegCreateKeyExA(HKEY_CURRENT_USER, kAside, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
+      had_ = ::RegCopyTreeA(from, nullptr, to) == ERROR_SUCCESS;
+      ::RegCloseKey(to);
+      ::RegCloseKey(from);
+    }
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserKey);
+  }
+  ~SettingsAside() {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserKey);
+    if (had_) {
+      HKEY from = nullptr, to = nullptr;
+      ::RegOpenKeyExA(HKEY_CURRENT_USER, kAside, 0, KEY_READ, &from);
+      ::RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
+      ::RegCopyTreeA(from, nullptr, to);
+      ::RegCloseKey(to);
+      ::RegCloseKey(from);
+    }
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kAside);
+  }
+
+ private:
+  static constexpr char kAside[] = "Software\\vsk-tests-settings-aside-mainwin";
+  bool had_ = false;
+};
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(form_.Create(), nullptr);
+    form_.Show(SW_SHOWNORMAL);
+    win::PumpMessages();
+  }
+
+  HWND tree() { return form_.tvRegistry(); }
+
+  std::wstring Text(HTREEITEM node) {
+    wchar_t buf[260]{};
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = buf;
+    item.cchTextMax = 260;
+    TreeView_GetItem(tree(), &item);
+    return buf;
+  }
+  TVITEMW Item(HTREEITEM node) {
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+    item.stateMask = TVIS_EXPANDED;
+    item.hItem = node;
+    TreeView_GetItem(tree(), &item);
+    return item;
+  }
+  std::vector<std::wstring> Children(HTREEITEM node) {
+    std::vector<std::wstring> names;
+    for (HTREEITEM c = TreeView_GetChild(tree(), node); c; c = TreeView_GetNextSibling(tree(), c))
+      names.push_back(Text(c));
+    return names;
+  }
+  // The node of a browser path, by the tree's own items.
+  HTREEITEM Node(const std::string& path) {
+    HTREEITEM node = form_.TopNode();
+    std::size_t pos = 0;
+    while (node && pos <= path.size()) {
+      std::size_t end = path.find('\\', pos);
+      if (end == std::string::npos) end = path.size();
+      std::wstring part = win::AnsiToWide(path.substr(pos, end - pos));
+      HTREEITEM c = TreeView_GetChild(tree(), node);
+      while (c && Text(c) != part) c = TreeView_GetNextSibling(tree(), c);
+      node = c;
+      pos = end + 1;
+    }
+    return node;
+  }
+  HTREEITEM Selected() { return TreeView_GetSelection(tree()); }
+  std::wstring PathField() {
+    wchar_t buf[300]{};
+    ::GetWindowTextW(form_.edRegPath(), buf, 300);
+    return buf;
+  }
+  std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    const int n = ListView_GetItemCount(form_.lvRegistry());
+    for (int i = 0; i < n; ++i) {
+      Row r;
+      wchar_t buf[1024];
+      ListView_GetItemText(form_.lvRegistry(), i, 0, buf, 1024);
+      r.name = buf;
+      ListView_GetItemText(form_.lvRegistry(), i, 1, buf, 1024);
+      r.type = buf;
+      ListView_GetItemText(form_.lvRegistry(), i, 2, buf, 1024);
+      r.data = buf;
+      LVITEMW item{};
+      item.mask = LVIF_IMAGE;
+      item.iItem = i;
+      ListView_GetItem(form_.lvRegistry(), &item);
+      r.picture = item.iImage;
+      rows.push_back(r);
+    }
+    return rows;
+  }
+  int RowOf(const std::wstring& name) {
+    std::vector<Row> rows = Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  void SelectRow(int row) {
+    ListView_SetItemState(form_.lvRegistry(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row >= 0) ListView_SetItemState(form_.lvRegistry(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  // A click on a row, as the list reports it to the window.
+  void ClickRow(int row) {
+    SelectRow(row);
+    NMITEMACTIVATE nm{};
+    nm.hdr.hwndFrom = form_.lvRegistry();
+    nm.hdr.idFrom = IDC_LVREGISTRY;
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = row;
+    ::SendMessageW(form_.hwnd(), WM_NOTIFY, IDC_LVREGISTRY, reinterpret_cast<LPARAM>(&nm));
+  }
+  void Command(UINT id) { ::SendMessageW(form_.hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+  bool MenuEnabled(HMENU menu, UINT id) { return !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); }
+  std::wstring MenuText(HMENU menu, UINT id, UINT flags = MF_BYCOMMAND) {
+    wchar_t buf[128]{};
+    ::GetMenuStringW(menu, id, buf, 128, flags);
+    return buf;
+  }
+  bool BookmarkButtonEnabled() {
+    return ::SendMessageW(form_.toolbar(), TB_ISBUTTONENABLED, IDC_BTNBOOKMARK, 0) != 0;
+  }
+  // The hint the tool bar's tip asks the window for.
+  std::wstring Hint(UINT button) {
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = reinterpret_cast<HWND>(::SendMessageW(form_.toolbar(), TB_GETTOOLTIPS, 0, 0));
+    info.hdr.idFrom = button;
+    info.hdr.code = TTN_GETDISPINFOW;
+    ::SendMessageW(form_.hwnd(), WM_NOTIFY, button, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText ? info.lpszText : L"";
+  }
+  // A key press through the program's accelerator table.
+  bool PressKey(UINT vk, bool ctrl) {
+    BYTE state[256]{};
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{form_.tvRegistry(), WM_KEYDOWN, vk, 1, 0, {}};
+    bool done = ::TranslateAcceleratorW(form_.hwnd(), form_.Accelerators(), &msg) != 0;
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+    return done;
+  }
+
+  SettingsAside aside_;
+  TestKey key_;
+  ScriptedUi ui_;
+  TfrmRegBrowser form_;
+};
+
+TEST_F(BrowserTest, StartsWithTheFiveRootKeysMarkedAndNothingSelected) {
+  wchar_t title[64]{};
+  ::GetWindowTextW(form_.hwnd(), title, 64);
+  EXPECT_STREQ(title, L"vskRegistryBrowser");
+  HTREEITEM top = form_.TopNode();
+  EXPECT_EQ(Text(top), L"Registry");
+  EXPECT_TRUE(Item(top).state & TVIS_EXPANDED);
+  EXPECT_EQ(Item(top).iImage, win::kPicRegistry);
+  EXPECT_EQ(Children(top), (std::vector<std::wstring>{L"HKCR", L"HKCU", L"HKLM", L"HKU", L"HKCC"}));
+  for (HTREEITEM root = TreeView_GetChild(tree(), top); root; root = TreeView_GetNextSibling(tree(), root)) {
+    EXPECT_EQ(Item(root).cChildren, 1) << Text(root);
+    EXPECT_EQ(TreeView_GetChild(tree(), root), nullptr) << "not read before it is expanded";
+    EXPECT_EQ(Item(root).iImage, win::kPicFolder);
+    EXPECT_EQ(Item(root).iSelectedImage, win::kPicFolderOpen);
+  }
+  EXPECT_EQ(Selected(), nullptr);
+  EXPECT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
+  EXPECT_EQ(PathField(), L"");
+  EXPECT_FALSE(BookmarkButtonEnabled());
+  EXPECT_FALSE(MenuEnabled(form_.tvPopupMenu(), IDM_POPBOOKMARK));
+  EXPECT_EQ(Hint(IDC_BTNBOOKMARK), L"Lesezeichen hinzufügen");
+  EXPECT_EQ(Hint(IDC_BTNREFRESH), L"Ansicht aktualisieren");
+  EXPECT_EQ(Hint(IDC_SPEEDBUTTON1), L"Suchen");
+  EXPECT_TRUE(form_.hexView().Data().empty());
+}
+
+TEST_F(BrowserTest, MenusCarryTheirGermanCaptionsAndShortcuts) {
+  HMENU bar = form_.menuBar();
+  std::vector<std::wstring> captions;
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i) captions.push_back(MenuText(bar, i, MF_BYPOSITION));
+  // No bookmarks stored: "&Lesezeichen" is not in the bar.
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"&Registry", L"Bearbeiten", L"&Optionen", L"&Über"}));
+  EXPECT_EQ(MenuText(bar, IDM_EXIT), L"&Beenden");
+  EXPECT_EQ(MenuText(bar, IDM_SEARCH), L"&Suchen\tStrg+F");
+  EXPECT_EQ(MenuText(bar, IDM_REFRESH), L"&Ansicht aktualisieren\tF5");
+  HMENU tv = form_.tvPopupMenu();
+  ASSERT_EQ(::GetMenuItemCount(tv), 3);
+  EXPECT_EQ(MenuText(tv, 0, MF_BYPOSITION), L"&Lesezeichen hinzufügen");
+  EXPECT_TRUE(::GetMenuState(tv, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(MenuText(tv, 2, MF_BYPOSITION), L"&Schlüssel löschen");
+  EXPECT_EQ(MenuText(form_.lvPopupMenu(), IDM_DELETEVALUE), L"&Wert Löschen");
+  EXPECT_EQ(MenuText(form_.mnuView(), IDM_XPMENU), L"&Menu");
+
+  ACCEL keys[4]{};
+  ASSERT_EQ(::CopyAcceleratorTableW(form_.Accelerators(), keys, 4), 2);
+  EXPECT_EQ(keys[0].cmd, IDM_SEARCH);
+  EXPECT_EQ(keys[0].key, 'F');
+  EXPECT_TRUE(keys[0].fVirt & FCONTROL);
+  EXPECT_EQ(keys[1].cmd, IDM_REFRESH);
+  EXPECT_EQ(keys[1].key, VK_F5);
+}
+
+TEST_F(BrowserTest, ExpandingReadsSortedChildrenWithTheirPicturesOnly) {
+  key_.Create("gamma");
+  key_.Create("Beta");
+  key_.Create("alpha\\inner");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  const std::wstring field = PathField();
+  HTREEITEM node = Node(key_.Path());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Selected(), node);
+  EXPECT_EQ(Item(node).cChildren, 1);
+  EXPECT_EQ(TreeView_GetChild(tree(), node), nullptr) << "the last node of a path is not expanded";
+
+  // Expanding another node than the selected one changes no current key.
+  HTREEITEM software = Node("HKCU\\Software");
+  TreeView_Expand(tree(), node, TVE_EXPAND);
+  EXPECT_EQ(Children(node), (std::vector<std::wstring>{L"alpha", L"Beta", L"gamma"}));
+  HTREEITEM alpha = Node(key_.Path("alpha"));
+  EXPECT_EQ(Item(alpha).cChildren, 1);
+  EXPECT_EQ(Item(alpha).iImage, win::kPicFolder);
+  HTREEITEM gamma = Node(key_.Path("gamma"));
+  EXPECT_EQ(Item(gamma).cChildren, 0);
+  EXPECT_EQ(Item(gamma).iImage, win::kPicKey);
+  EXPECT_EQ(Item(gamma).iSelectedImage, win::kPicKeySelected);
+  EXPECT_EQ(PathField(), field);
+  EXPECT_EQ(form_.PathManager().RegPath, key_.Path());
+  EXPECT_NE(software, nullptr);
+
+  // A key made after its parent was read does not show until refresh.
+  key_.Create("delta");
+  TreeView_Expand(tree(), node, TVE_COLLAPSE);
+  TreeView_Expand(tree(), node, TVE_EXPAND);
+  EXPECT_EQ(Children(node).size(), 3u);
+}
+
+TEST_F(BrowserTest, SelectingTheTopNodeOrNothingEmptiesListAndPathButKeepsTheCurrentKey) {
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  EXPECT_GT(ListView_GetItemCount(form_.lvRegistry()), 0);
+  TreeView_SelectItem(tree(), form_.TopNode());
+  EXPECT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
+  EXPECT_EQ(PathField(), L"");
+  EXPECT_EQ(form_.PathManager().RegPath, key_.Path());
+
+  // A right-button press selects the node under the pointer, or none.
+  HTREEITEM hkcu = Node("HKCU");
+  RECT rc{};
+  TreeView_GetItemRect(tree(), hkcu, &rc, TRUE);
+  form_.tvRegistryMouseDown(true, rc.left + 2, rc.top + 2);
+  EXPECT_EQ(Selected(), hkcu);
+  EXPECT_EQ(PathField(), L"HKCU");
+  EXPECT_FALSE(BookmarkButtonEnabled()) << "root keys are not bookmarked";
+  RECT client{};
+  ::GetClientRect(tree(), &client);
+  form_.tvRegistryMouseDown(true, client.right - 2, client.bottom - 2);
+  EXPECT_EQ(Selected(), nullptr);
+  EXPECT_EQ(PathField(), L"");
+  EXPECT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
+}
+
+TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
+  key_.Set("", "", REG_SZ, {0});  // the default value, an empty string
+  key_.Set("", "dw26", REG_DWORD, {0x1a, 0, 0, 0});
+  key_.Set("", "dwmax", REG_DWORD, {0xff, 0xff, 0xff, 0xff});
+  key_.Set("", "big", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 0x1a});
+  key_.Set("", "bin", REG_BINARY, {0x0a, 0xff, 0x00});
+  key_.Set("", "empty", REG_BINARY, {});
+  key_.Set("", "multi", REG_MULTI_SZ, {'o', 'n', 'e', 0, 't', 'w', 'o', 0, 0});
+  key_.Set("", "qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
+  key_.Set("", "none", REG_NONE, {0x42});
+  key_.Set("", "expand", REG_EXPAND_SZ, {'%', 'P', 'A', 'T', 'H', '%', 0});
+  key_.SetString("", "long", std::string(300, 'x'));
+  key_.SetString("", "Umlaut", "Schl\xfcssel");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+
+  std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(rows[0].name, L"(Geändert)");
+  EXPECT_EQ(rows[0].type, L"FILETIME");
+  EXPECT_EQ(rows[0].picture, win::kPicChanged);
+  // The user's short date, a blank and hh:mm:ss:zzz with the time separator.
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  wchar_t date[80]{};
+  ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 80);
+  EXPECT_EQ(rows[0].data.substr(0, wcslen(date)), date);
+  EXPECT_TRUE(std::regex_match(win::WideToUtf8(rows[0].data.substr(wcslen(date))),
+                               std::regex(" [0-2][0-9]:[0-5][0-9]:[0-5][0-9]:[0-9]{3}")))
+      << win::WideToUtf8(rows[0].data);
+
+  const std::vector<Row> expected = {
+      {L"(Default)", L"REG_SZ", L"", win::kPicText},
+      {L"big", L"REG_DWORD_BIG_ENDIAN", L"0x1a000000 (436207616)", win::kPicBinary},
+      {L"bin", L"REG_BINARY", L"0a ff 00", win::kPicBinary},
+      {L"dw26", L"REG_DWORD", L"0x0000001a (26)", win::kPicBinary},
+      {L"dwmax", L"REG_DWORD", L"0xffffffff (4294967295)", win::kPicBinary},
+      {L"empty", L"REG_BINARY", L"(Binärwert der Länge 0)", win::kPicBinary},
+      {L"expand", L"REG_EXPAND_SZ", L"%PATH%", win::kPicText},
+      {L"long", L"REG_SZ", std::wstring(300, L'x'), win::kPicText},
+      {L"multi", L"REG_MULTI_SZ", L"one two  ", win::kPicText},
+      {L"none", L"REG_NONE", L"42", win::kPicBinary},
+      {L"qword", L"REG_QWORD", L"01 02 03 04 05 06 07 08", win::kPicBinary},
+      {L"Umlaut", L"REG_SZ", L"Schlüssel", win::kPicText},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(rows[i + 1].name, expected[i].name);
+    EXPECT_EQ(rows[i + 1].type, expected[i].type) << win::WideToUtf8(expected[i].name);
+    EXPECT_EQ(rows[i + 1].data, expected[i].data) << win::WideToUtf8(expected[i].name);
+    EXPECT_EQ(rows[i + 1].picture, expected[i].picture) << win::WideToUtf8(expected[i].name);
+  }
+}
+
+TEST_F(BrowserTest, KeyWithoutValuesShowsTheUnsetDefaultRow) {
+  key_.Create("plain");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("plain")));
+  std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, L"(Geändert)");
+  EXPECT_EQ(rows[1].name, L"(Default)");
+  EXPECT_EQ(rows[1].type, L"");
+  EXPECT_EQ(rows[1].data, L"(Wert nicht gesetzt)");
+}
+
+TEST_F(BrowserTest, ClickingABinaryRowFillsTheHexViewAndOtherRowsEmptyIt) {
+  key_.Set("", "bin", REG_BINARY, {0x0a, 0xff, 0x00});
+  key_.Set("", "empty", REG_BINARY, {});
+  key_.Set("", "none", REG_NONE, {0x42, 0x43});
+  key_.Set("", "qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
+  key_.Create("other");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  using Bytes = std::vector<std::uint8_t>;
+  ClickRow(RowOf(L"bin"));
+  EXPECT_EQ(form_.hexView().Data(), (Bytes{0x0a, 0xff, 0x00}));
+  EXPECT_EQ(form_.hexView().RowText(0).substr(0, 16), L"0x0000  0a ff 00");
+
+  // Another key, or moving with the keyboard, leaves it as it is.
+  SelectRow(RowOf(L"none"));
+  EXPECT_EQ(form_.hexView().Data(), (Bytes{0x0a, 0xff, 0x00}));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("other")));
+  EXPECT_EQ(form_.hexView().Data(), (Bytes{0x0a, 0xff, 0x00}));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+
+  ClickRow(RowOf(L"none"));
+  EXPECT_EQ(form_.hexView().Data(), (Bytes{0x42, 0x43}));
+  ClickRow(RowOf(L"empty"));
+  EXPECT_TRUE(form_.hexView().Data().empty());
+  ClickRow(RowOf(L"bin"));
+  ClickRow(RowOf(L"qword"));
+  EXPECT_TRUE(form_.hexView().Data().empty()) << "only binary and REG_NONE rows fill it";
+}
+
+TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
+  key_.SetString("", "victim", "x");
+  key_.SetString("", "keeper", "y");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  struct Case {
+    std::wstring row;
+    bool enabled;
+  };
+  for (const Case& c : {Case{L"(Default)", false}, Case{L"(Geändert)", false}, Case{L"", false},
+                        Case{L"victim", true}}) {
+    SelectRow(c.row.empty() ? -1 : RowOf(c.row));
+    form_.lvPopupMenuPopup();
+    EXPECT_EQ(MenuEnabled(form_.lvPopupMenu(), IDM_DELETEVALUE), c.enabled) << win::WideToUtf8(c.row);
+  }
+
+  // Cancel deletes nothing; OK deletes the value and its row.
+  SelectRow(RowOf(L"victim"));
+  ui_.Answer(IDCANCEL);
+  Command(IDM_DELETEVALUE);
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text,
+            L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::AnsiToWide(key_.Path()));
+  EXPECT_TRUE(ui_.boxes[0].type & MB_OKCANCEL);
+  EXPECT_TRUE(key_.HasValue("", "victim"));
+  EXPECT_NE(RowOf(L"victim"), -1);
+  Command(IDM_DELETEVALUE);
+  EXPECT_FALSE(key_.HasValue("", "victim"));
+  EXPECT_EQ(RowOf(L"victim"), -1);
+  EXPECT_NE(RowOf(L"keeper"), -1);
+}
+
+TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) {
+  struct Case {
+    std::vector<std::string> children;
+    std::string victim;
+    std::string selected;  // below the test key
+  };
+  const Case cases[] = {
+      {{"A", "B", "C"}, "B", "Test\\A"},
+      {{"A", "B", "C"}, "A", "Test\\B"},
+      {{"A", "B", "C"}, "C", "Test\\B"},
+      {{"only"}, "only", "Test"},
+  };
+  for (const Case& c : cases) {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("Test").c_str());
+    for (const std::string& child : c.children) key_.Create("Test\\" + child);
+    form_.mnuRefreshClick();
+    ASSERT_TRUE(form_.GotoRegPath(key_.Path("Test\\" + c.victim)));
+    ui_.boxes.clear();
+    form_.mnuDeleteKeyClick();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text,
+              L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Test\\" + c.victim)));
+    EXPECT_TRUE(ui_.boxes[0].type & MB_ICONWARNING);
+    EXPECT_FALSE(key_.Exists("Test\\" + c.victim));
+    EXPECT_EQ(Selected(), Node(key_.Path(c.selected))) << c.victim;
+    EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path(c.selected)));
+    EXPECT_EQ(form_.PathManager().RegPath, key_.Path(c.selected));
+  }
+}
+
+TEST_F(BrowserTest, DeleteKeyRefusesKeysWithSubKeysAndCancelKeepsTheKey) {
+  key_.Create("full\\child");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("full")));
+  form_.mnuDeleteKeyClick();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::AnsiToWide(key_.Path("full")));
+  EXPECT_TRUE(ui_.boxes[0].type & MB_ICONERROR);
+  EXPECT_TRUE(key_.Exists("full\\child"));
+  EXPECT_EQ(Selected(), Node(key_.Path("full")));
+
+  ui_.boxes.clear();
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("full\\child")));
+  ui_.Answer(IDCANCEL);
+  form_.mnuDeleteKeyClick();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_TRUE(key_.Exists("full\\child"));
+  EXPECT_EQ(Selected(), Node(key_.Path("full\\child")));
+
+  // With the top node selected there is no key to delete.
+  TreeView_SelectItem(tree(), form_.TopNode());
+  ui_.boxes.clear();
+  form_.mnuDeleteKeyClick();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, kNotFound);
+  EXPECT_TRUE(key_.Exists("full\\child"));
+}
+
+TEST_F(BrowserTest, F5ThreeLevelsDownCollapsesTheRestAndRereadsTheKey) {
+  key_.Create("one\\two\\three");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("one\\two\\three")));
+  TreeView_Expand(tree(), Node("HKLM"), TVE_EXPAND);
+  ASSERT_NE(TreeView_GetChild(tree(), Node("HKLM")), nullptr);
+  key_.SetString("one\\two\\three", "later", "new");
+  key_.Create("sibling");
+
+  ASSERT_TRUE(PressKey(VK_F5, false));
+  HTREEITEM three = Node(key_.Path("one\\two\\three"));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(Selected(), three);
+  EXPECT_NE(RowOf(L"later"), -1) << "values read again";
+  EXPECT_EQ(TreeView_GetChild(tree(), Node("HKLM")), nullptr) << "other roots collapsed and reset";
+  EXPECT_FALSE(Item(Node("HKLM")).state & TVIS_EXPANDED);
+  EXPECT_NE(Node(key_.Path("sibling")), nullptr) << "the way down is read anew";
+
+  // With the top node selected, F5 goes back to the key that was current.
+  TreeView_SelectItem(tree(), form_.TopNode());
+  Command(IDC_BTNREFRESH);
+  EXPECT_EQ(Selected(), Node(key_.Path("one\\two\\three")));
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
+TEST_F(BrowserTest, GotoRegPathWalksTheTreeAndWarnsWhereItEnds) {
+  struct Case {
+    std::string path;
+    bool result;
+    std::string selected;  // empty: nothing selected
+    bool warned;
+  };
+  key_.Create("k");
+  const Case cases[] = {
+      {"hkcu\\software", true, "HKCU\\Software", false},
+      {key_.Path("k") + "\\", false, key_.Path("k"), true},
+      {key_.Path("NoSuchKey"), false, key_.Path(), true},
+      {"", false, "", true},
+      {"HKEY_CURRENT_USER\\Software", false, "", true},
+  };
+  for (const Case& c : cases) {
+    TreeView_SelectItem(tree(), nullptr);
+    ui_.boxes.clear();
+    EXPECT_EQ(form_.GotoRegPath(c.path), c.result) << c.path;
+    EXPECT_EQ(Selected(), c.selected.empty() ? nullptr : Node(c.selected)) << c.path;
+    if (!c.selected.empty()) {
+      EXPECT_EQ(PathField(), win::AnsiToWide(c.selected)) << c.path;
+    }
+    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u) << c.path;
+    if (c.warned) {
+      EXPECT_EQ(ui_.boxes[0].text, kNotFound);
+    }
+  }
+  // The walk expanded the way down to the missing key's parent.
+  EXPECT_TRUE(Item(Node(key_.Path())).state & TVIS_EXPANDED);
+}
+
+TEST_F(BrowserTest, BookmarkButtonAndMenuItemSwitchTogether) {
+  key_.Create("mark");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("mark")));
+  EXPECT_TRUE(BookmarkButtonEnabled());
+  EXPECT_TRUE(MenuEnabled(form_.tvPopupMenu(), IDM_POPBOOKMARK));
+  Command(IDC_BTNBOOKMARK);
+  EXPECT_TRUE(form_.RecentKeys()->HasBookmark(key_.Path("mark")));
+  EXPECT_EQ(form_.bookmarkTag(), kTagRemove);
+  EXPECT_EQ(Hint(IDC_BTNBOOKMARK), L"Lesezeichen entfernen");
+  EXPECT_EQ(MenuText(form_.tvPopupMenu(), IDM_POPBOOKMARK), L"&Lesezeichen entfernen");
+  EXPECT_EQ(MenuText(form_.menuBar(), 3, MF_BYPOSITION), L"&Lesezeichen");
+
+  Command(IDM_POPBOOKMARK);
+  EXPECT_FALSE(form_.RecentKeys()->HasBookmark(key_.Path("mark")));
+  EXPECT_EQ(Hint(IDC_BTNBOOKMARK), L"Lesezeichen hinzufügen");
+  EXPECT_EQ(MenuText(form_.tvPopupMenu(), IDM_POPBOOKMARK), L"&Lesezeichen hinzufügen");
+
+  ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+  EXPECT_FALSE(BookmarkButtonEnabled());
+  EXPECT_FALSE(MenuEnabled(form_.tvPopupMenu(), IDM_POPBOOKMARK));
+}
+
+TEST_F(BrowserTest, ABookmarkThatNoLongerExistsWarnsAndDisappears) {
+  key_.Create("gone");
+  key_.Create("stays");
+  form_.RecentKeys()->UpdateBookmark(key_.Path("gone"), false);
+  form_.RecentKeys()->UpdateBookmark(key_.Path("stays"), false);
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, key_.Sub("gone").c_str());
+
+  // Entry 1 is the older one: "gone". The menu entry's command navigates.
+  ASSERT_EQ(form_.RecentKeys()->List().size(), 2u);
+  ASSERT_EQ(form_.RecentKeys()->List()[1], key_.Path("gone"));
+  Command(settings::TajRecentKeys::kFirstCommand + 1);
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, kNotFound);
+  EXPECT_EQ(form_.RecentKeys()->List(), (std::vector<std::string>{key_.Path("stays")}));
+  EXPECT_EQ(Selected(), Node(key_.Path())) << "the deepest part found";
+
+  // One that exists is shown and moves to the top.
+  form_.RecentKeys()->UpdateBookmark(key_.Path(), false);
+  Command(settings::TajRecentKeys::kFirstCommand + 1);
+  EXPECT_EQ(Selected(), Node(key_.Path("stays")));
+  EXPECT_EQ(form_.RecentKeys()->List().front(), key_.Path("stays"));
+}
+
+TEST_F(BrowserTest, HiddenMenuItemSwitchesTheMenuStyle) {
+  EXPECT_FALSE(form_.AlterMenu()->Active());
+  form_.mnuXPMenuClick(IDM_XPMENU);
+  EXPECT_TRUE(::GetMenuState(form_.mnuView(), IDM_XPMENU, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(form_.AlterMenu()->Active());
+  form_.mnuXPMenuClick(IDM_XPMENU);
+  EXPECT_FALSE(form_.AlterMenu()->Active());
+}
+
+TEST_F(BrowserTest, SearchCommandShowsTheOneSearchWindow) {
+  HWND search = ::CreateWindowExW(0, L"STATIC", L"Suchen", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  form_.SetSearchWindow(search);
+  ASSERT_TRUE(PressKey('F', true));
+  EXPECT_TRUE(::IsWindowVisible(search));
+  Command(IDC_SPEEDBUTTON1);  // already open: brought to the front
+  EXPECT_TRUE(::IsWindowVisible(search));
+  ::DestroyWindow(search);
+}
+
+TEST_F(BrowserTest, SplittersSizeTheTreeAndTheList) {
+  RECT tree0{}, list0{};
+  ::GetWindowRect(tree(), &tree0);
+  ::GetWindowRect(form_.lvRegistry(), &list0);
+  EXPECT_EQ(tree0.right - tree0.left, 180);
+  EXPECT_EQ(list0.bottom - list0.top, 297);
+  // Drag the vertical splitter 40 pixels to the right.
+  HWND splitter = ::GetDlgItem(form_.hwnd(), IDC_SPLITTER);
+  ::SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
+  ::SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(42, 10));
+  ::SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(42, 10));
+  ::GetWindowRect(tree(), &tree0);
+  EXPECT_EQ(tree0.right - tree0.left, 220);
+  EXPECT_EQ(form_.TreeWidth(), 220);
+  HWND splitter1 = ::GetDlgItem(form_.hwnd(), IDC_SPLITTER1);
+  ::SendMessageW(splitter1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 2));
+  ::SendMessageW(splitter1, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, -2000));
+  ::SendMessageW(splitter1, WM_LBUTTONUP, 0, MAKELPARAM(10, -2000));
+  EXPECT_EQ(form_.ListHeight(), 20) << "never smaller than a minimum";
+}
+
+}  // namespace
+}  // namespace vsk::browser
