@@ -7,8 +7,9 @@
 
 namespace vsk::reged {
 
-Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean, RegWriter& undo) {
-  LineReader reader(snapshot, LineReader::Mode::Snapshot);
+Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean, RegWriter& undo,
+                 std::size_t blockSize) {
+  LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
   reader.SetNeedle(needle);
   Counts counts;
   std::string currentKey;
@@ -24,7 +25,15 @@ Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean,
     undo.Line("");
     copyingValue = false;
   };
-  while (reader.Next()) {
+  // Lines that hold no hit matter only for the key line above the next hit
+  // and for whether it continues a value: the reader skips them in bulk.
+  const bool canSkip = needle.find_first_of("\r\n") == std::string_view::npos;
+  for (;;) {
+    if (canSkip && !copyingSection && !copyingValue && reader.SkipToMatch()) {
+      if (!reader.SkippedKeyLine().empty()) currentKey.assign(reader.SkippedKeyLine());
+      prevContinues = reader.SkippedContinues();
+    }
+    if (!reader.Next()) break;
     const std::string_view raw = reader.Raw();
     if (reader.Skipped()) {
       if (copyingValue) endValue();

@@ -7,8 +7,8 @@
 
 namespace vsk::reged {
 
-Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out) {
-  LineReader reader(snapshot, LineReader::Mode::Snapshot);
+Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out, std::size_t blockSize) {
+  LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
   reader.SetNeedle(needle);
   Counts counts;
   std::string currentKey;   // upper-cased, as written above matching values
@@ -16,7 +16,15 @@ Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out) 
   bool copyingSection = false;  // the rest of a matching key's section
   bool copyingValue = false;    // the continuation lines of a matching value
   bool prevContinues = false;   // the line before ended in a backslash
-  while (reader.Next()) {
+  // Lines that hold no hit matter only for the key line above the next hit
+  // and for whether it continues a value: the reader skips them in bulk.
+  const bool canSkip = needle.find_first_of("\r\n") == std::string_view::npos;
+  for (;;) {
+    if (canSkip && !copyingSection && !copyingValue && reader.SkipToMatch()) {
+      if (!reader.SkippedKeyLine().empty()) currentKey.assign(reader.SkippedKeyLine());
+      prevContinues = reader.SkippedContinues();
+    }
+    if (!reader.Next()) break;
     const std::string_view raw = reader.Raw();
     if (reader.Skipped()) prevContinues = copyingValue = false;
     const bool continuation = prevContinues;

@@ -158,6 +158,58 @@ std::size_t LineReader::Find(std::size_t from) const {
 #endif
 }
 
+namespace {
+const char* FindLast(const char* begin, const char* end, char c) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(memrchr(begin, c, static_cast<std::size_t>(end - begin)));
+#else
+  while (end != begin) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
+#endif
+}
+}  // namespace
+
+bool LineReader::SkipToMatch() {
+  skippedKey_ = {};
+  skippedContinues_ = false;
+  if (mode_ != Mode::Snapshot || !started_ || finished_ || DataEnded() || needle_.empty()) return false;
+  const std::size_t stop = std::min(ctrlZ_, end_);
+  if (pos_ >= stop) return false;
+  if (!matchValid_ || (matchPos_ != npos && matchPos_ < pos_)) {
+    matchPos_ = Find(pos_);
+    matchValid_ = true;
+  }
+  // The line holding the next hit, or the last line begun in this block.
+  const std::size_t target = matchPos_ != npos && matchPos_ < stop ? matchPos_ : stop - 1;
+  const char* raw = raw_.data();
+  const char* cr = FindLast(raw + pos_, raw + target, '\r');
+  if (!cr) return false;
+  // cr lies before target, so the byte behind it is in the block; a line feed
+  // there belongs to its line end (a hit never begins with one).
+  std::size_t start = static_cast<std::size_t>(cr - raw) + 1;
+  if (raw[start] == '\n') ++start;
+  skippedContinues_ = cr > raw + pos_ && cr[-1] == '\\';
+  // The last key line among the skipped ones: key lines are the only lines
+  // that begin with a bracket.
+  const char* upper = upper_.data();
+  for (const char* end = raw + start;;) {
+    const char* bracket = FindLast(raw + pos_, end, '[');
+    if (!bracket) break;
+    const std::size_t q = static_cast<std::size_t>(bracket - raw);
+    const bool lineStart = q == pos_ || raw[q - 1] == '\r' || (raw[q - 1] == '\n' && q >= pos_ + 2 && raw[q - 2] == '\r');
+    if (lineStart && q + 3 <= start && upper[q + 1] == 'H' && upper[q + 2] == 'K') {
+      const char* lineEnd = static_cast<const char*>(std::memchr(bracket, '\r', start - q));
+      skippedKey_ = std::string_view(upper + q, static_cast<std::size_t>(lineEnd - bracket));
+      break;
+    }
+    end = bracket;
+  }
+  pos_ = start;
+  return true;
+}
+
 bool LineReader::Matches() {
   if (needle_.empty()) return false;
   if (!matchValid_ || (matchPos_ != npos && matchPos_ < lineStart_)) {

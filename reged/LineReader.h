@@ -50,6 +50,18 @@ class LineReader {
   // either ends the scan or recovers from a stray 0x1A.
   bool AtEnd() const { return finished_ || DataEnded(); }
 
+  // Moves ahead over whole lines that hold no needle, up to the start of the
+  // line with the next hit or the end of the block. The line after the skip
+  // is read by the next Next(). Afterwards SkippedKeyLine() gives the
+  // upper-cased copy of the last key line among the skipped lines (empty when
+  // there was none) and SkippedContinues() tells whether the last skipped line
+  // ended in a backslash. False when nothing was skipped. Only for scans that
+  // look at key lines and matching lines alone; the needle must not hold a
+  // carriage return or line feed.
+  bool SkipToMatch();
+  std::string_view SkippedKeyLine() const { return skippedKey_; }
+  bool SkippedContinues() const { return skippedContinues_; }
+
   // The upper-cased search string that Matches() looks for.
   void SetNeedle(std::string_view upperNeedle);
   // True when the upper-cased copy of the current line contains the needle.
@@ -78,6 +90,9 @@ class LineReader {
   bool skipped_ = false;
   std::size_t lineStart_ = 0;
   std::size_t lineEnd_ = 0;
+
+  std::string_view skippedKey_;
+  bool skippedContinues_ = false;
 
   std::string needle_;
   std::vector<std::size_t> shift_;  // Horspool shifts where memmem is missing

@@ -28,9 +28,12 @@ struct Counts {
   unsigned long values = 0;
 };
 
-// One pass over a snapshot each. needle is the prepared search string.
-Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out);
-Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean, RegWriter& undo);
+// One pass over a snapshot each. needle is the prepared search string;
+// blockSize is the reader's block (tests make it small).
+Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out,
+                  std::size_t blockSize = 1 << 20);
+Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean, RegWriter& undo,
+                 std::size_t blockSize = 1 << 20);
 // replacementValue goes into value lines (backslashes doubled),
 // replacementKey into key lines (backslashes single), both as typed.
 Counts ScanReplace(InputFile& snapshot, std::string_view needle, std::string_view replacementValue,

@@ -1,17 +1,27 @@
 #include "reged/Text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace vsk::reged {
 
 void UpperCopy(const char* src, char* dst, std::size_t size) {
-  // Written branch-free so the compiler turns it into vector code: this runs
-  // over every byte of a snapshot.
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char c = static_cast<unsigned char>(src[i]);
-    const unsigned char lower = static_cast<unsigned char>(c - 'a') < 26u;
-    dst[i] = static_cast<char>(c - (lower << 5));
+  // Eight bytes at a time: this runs over every byte of a snapshot. A byte
+  // gets 0x20 taken off when it lies in 'a'..'z'; bytes from 0x80 on stay.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, src + i, 8);
+    const std::uint64_t low7 = x & ~kHigh;
+    const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
+    const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    const std::uint64_t lower = (atLeastA ^ aboveZ) & ~x & kHigh;
+    x ^= lower >> 2;
+    std::memcpy(dst + i, &x, 8);
   }
+  for (; i < size; ++i) dst[i] = UpperChar(src[i]);
 }
 
 std::string Upper(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reged/Text.h"
 #include "reged/tests/FakeHost.h"
 
 namespace vsk::reged {
@@ -132,6 +133,23 @@ TEST(LineReaderMatch, IgnoresTheCaseOfAToZOnly) {
   std::vector<bool> got;
   while (reader.Next()) got.push_back(reader.Matches());
   EXPECT_EQ(got, (std::vector<bool>{true, false, false}));
+}
+
+// The block-wise upper-casing against the byte rule, for every byte value
+// at every offset of a word.
+TEST(UpperCopy, FoldsExactlyTheLettersAToZ) {
+  std::string all;
+  for (int rep = 0; rep < 9; ++rep)
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    const std::string part = all.substr(offset);
+    std::string upper(part.size(), '\0');
+    UpperCopy(part.data(), upper.data(), part.size());
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const char c = part[i];
+      ASSERT_EQ(upper[i], (c >= 'a' && c <= 'z') ? c - 32 : c) << "byte " << int(static_cast<unsigned char>(c));
+    }
+  }
 }
 
 }  // namespace

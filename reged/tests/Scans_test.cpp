@@ -2,6 +2,7 @@
 // writes for the lines that matter.
 #include <gtest/gtest.h>
 
+#include "reged/LineReader.h"
 #include "reged/Snapshot.h"
 #include "reged/tests/FakeHost.h"
 
@@ -175,6 +176,145 @@ std::string CaseName(const ::testing::TestParamInfo<ScanCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Export, Scans, ::testing::ValuesIn(ExportCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Clean, Scans, ::testing::ValuesIn(CleanCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Replace, Scans, ::testing::ValuesIn(ReplaceCases()), CaseName);
+
+// Export and Clean skip lines without a hit in bulk. Against a plain model
+// that looks at every line the reader hands out, on snapshots made of odd
+// pieces (lone carriage returns and line feeds, stray 0x1A bytes, brackets
+// inside lines, continued values), at block sizes that cut lines anywhere.
+struct ModelOutput {
+  std::string exportFile, cleanFile, undoFile;
+  Counts exportCounts, cleanCounts;
+};
+
+ModelOutput Model(const std::string& snapshot, const std::string& needle) {
+  struct L {
+    std::string raw, upper;
+    bool skipped;
+  };
+  std::vector<L> lines;
+  {
+    StringInput in(snapshot);
+    LineReader reader(in, LineReader::Mode::Snapshot, 64);
+    while (reader.Next()) lines.push_back({std::string(reader.Raw()), std::string(reader.Upper()), reader.Skipped()});
+  }
+  ModelOutput m;
+  auto line = [](std::string& f, const std::string& l) { f += l + "\r\n"; };
+  auto isKey = [](const std::string& u) { return u.rfind("[HK", 0) == 0; };
+  auto ends = [](const std::string& r) { return !r.empty() && r.back() == '\\'; };
+  // Export
+  std::string key, last;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (isKey(lines[i].upper)) key = lines[i].upper;
+    if (lines[i].upper.find(needle) == std::string::npos) continue;
+    if (isKey(lines[i].upper)) {
+      ++m.exportCounts.keys;
+      line(m.exportFile, lines[i].raw);
+      std::size_t j = i + 1;
+      for (; j < lines.size(); ++j) {
+        line(m.exportFile, lines[j].raw);
+        if (lines[j].raw.empty()) break;
+      }
+      if (j == lines.size()) line(m.exportFile, "");
+      i = j;
+      continue;
+    }
+    ++m.exportCounts.values;
+    if (key != last) {
+      line(m.exportFile, "");
+      line(m.exportFile, key);
+      last = key;
+    }
+    line(m.exportFile, lines[i].raw);
+    const bool head = i == 0 || lines[i].skipped || !ends(lines[i - 1].raw);
+    if (head && ends(lines[i].raw)) {
+      while (i + 1 < lines.size() && !lines[i + 1].skipped && !isKey(lines[i + 1].upper) && ends(lines[i].raw)) {
+        line(m.exportFile, lines[++i].raw);
+      }
+    }
+  }
+  // Clean
+  key.clear();
+  last.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (isKey(lines[i].upper)) key = lines[i].upper;
+    if (lines[i].upper.find(needle) == std::string::npos) continue;
+    if (isKey(lines[i].upper)) {
+      ++m.cleanCounts.keys;
+      line(m.cleanFile, "[-" + lines[i].raw.substr(1));
+      line(m.undoFile, lines[i].raw);
+      std::size_t j = i + 1;
+      for (; j < lines.size(); ++j) {
+        line(m.cleanFile, lines[j].raw);
+        line(m.undoFile, lines[j].raw);
+        if (lines[j].raw.empty()) break;
+      }
+      if (j == lines.size()) {
+        line(m.cleanFile, "");
+        line(m.undoFile, "");
+      }
+      i = j;
+      continue;
+    }
+    if (key != last) {
+      line(m.cleanFile, key);
+      line(m.undoFile, key);
+    }
+    ++m.cleanCounts.values;
+    const std::size_t eq = lines[i].upper.find('=');
+    const std::string deletion = (eq == std::string::npos ? "" : lines[i].raw.substr(0, eq + 1)) + "-";
+    line(m.cleanFile, lines[i].raw);
+    line(m.undoFile, lines[i].raw);
+    last = key;
+    const bool head = i == 0 || lines[i].skipped || !ends(lines[i - 1].raw);
+    if (head && ends(lines[i].raw)) {
+      while (i + 1 < lines.size() && !lines[i + 1].skipped && !isKey(lines[i + 1].upper) && ends(lines[i].raw)) {
+        ++i;
+        line(m.cleanFile, lines[i].raw);
+        line(m.undoFile, lines[i].raw);
+      }
+    }
+    line(m.cleanFile, deletion);
+    line(m.cleanFile, "");
+    line(m.undoFile, "");
+  }
+  return m;
+}
+
+TEST(ScanSkipping, GivesWhatALineByLineScanGives) {
+  const std::vector<std::string> pieces = {
+      "[HKEY_USERS\\old]", "[HKEY_USERS\\k]", "\"old\"=hex:01,\\", "  02,\\", "  03", "\"v\"=\"x\"", "x[HKold",
+      "\r\n", "\r\n", "\r\n", "\r\n\r\n", "\r", "\n", "\x1A", "OLD", "ol", "d", "[", "\\", "a=b", "[hk", std::string(60, 'p')};
+  unsigned seed = 7;
+  auto rnd = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string snapshot;
+    const unsigned n = 5 + rnd(120);
+    for (unsigned i = 0; i < n; ++i) snapshot += pieces[rnd(static_cast<unsigned>(pieces.size()))];
+    const ModelOutput expected = Model(snapshot, "OLD");
+    for (const std::size_t block : {std::size_t(16), std::size_t(37), std::size_t(1) << 20}) {
+      std::string exported, cleaned, undone;
+      StringInput a(snapshot), b(snapshot);
+      RegWriter e(std::make_unique<StringOutput>(exported));
+      RegWriter c(std::make_unique<StringOutput>(cleaned));
+      RegWriter u(std::make_unique<StringOutput>(undone));
+      const Counts ec = ScanExport(a, "OLD", e, block);
+      const Counts cc = ScanClean(b, "OLD", c, u, block);
+      e.Close();
+      c.Close();
+      u.Close();
+      ASSERT_EQ(exported, expected.exportFile) << "round " << round << " block " << block;
+      ASSERT_EQ(cleaned, expected.cleanFile) << "round " << round << " block " << block;
+      ASSERT_EQ(undone, expected.undoFile) << "round " << round << " block " << block;
+      ASSERT_EQ(ec.keys, expected.exportCounts.keys);
+      ASSERT_EQ(ec.values, expected.exportCounts.values);
+      ASSERT_EQ(cc.keys, expected.cleanCounts.keys);
+      ASSERT_EQ(cc.values, expected.cleanCounts.values);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vsk::reged

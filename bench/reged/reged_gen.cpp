@@ -1,0 +1,60 @@
+// reged-gen FILE MEGABYTES: writes a REGEDIT4-like snapshot of about that
+// size: key sections with string, double word and continued hexadecimal
+// values; about one section in a hundred mentions "Microsoft".
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: reged-gen FILE MEGABYTES\n");
+    return 2;
+  }
+  std::FILE* f = std::fopen(argv[1], "wb");
+  if (!f) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  const unsigned long long target = std::strtoull(argv[2], nullptr, 10) * 1024 * 1024;
+  unsigned long long written = 0;
+  unsigned state = 12345;
+  auto rnd = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  std::string buf = "REGEDIT4\r\n\r\n";
+  char line[512];
+  for (unsigned long section = 0; written + buf.size() < target; ++section) {
+    const bool ms = rnd(100) == 0;
+    const char* root = (section % 3 == 0) ? "HKEY_LOCAL_MACHINE\\SOFTWARE" : "HKEY_CURRENT_USER\\Software";
+    std::snprintf(line, sizeof line, "[%s\\%s%03u\\Product%04u\\Component%05lu]\r\n", root,
+                  ms && rnd(2) ? "Microsoft" : "Vendor", rnd(1000), rnd(10000), section % 100000);
+    buf += line;
+    const unsigned values = rnd(8);
+    for (unsigned v = 0; v < values; ++v) {
+      switch (rnd(4)) {
+        case 0:
+          std::snprintf(line, sizeof line, "\"Value%u\"=dword:%08x\r\n", v, rnd(1u << 30));
+          break;
+        case 1:
+          std::snprintf(line, sizeof line,
+                        "\"Data%u\"=hex:%02x,00,4f,00,4c,00,44,00,2e,00,64,00,6c,00,6c,00,00,00,61,00,62,00,63,\\\r\n"
+                        "  00,64,00,65,00,66,00,67,00,68,00,00,00\r\n",
+                        v, rnd(256));
+          break;
+        default:
+          std::snprintf(line, sizeof line, "\"Path%u\"=\"C:\\\\Program Files\\\\%s\\\\bin\\\\file%05u.dll\"\r\n", v,
+                        ms && v == 0 ? "Microsoft Shared" : "Common Files", rnd(100000));
+      }
+      buf += line;
+    }
+    buf += "\r\n";
+    if (buf.size() > (1 << 20)) {
+      std::fwrite(buf.data(), 1, buf.size(), f);
+      written += buf.size();
+      buf.clear();
+    }
+  }
+  std::fwrite(buf.data(), 1, buf.size(), f);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
