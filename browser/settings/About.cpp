@@ -53,9 +53,8 @@ void DrawLogo(HDC dc, const RECT& r) {
 
   win::UniqueFont big(::CreateFontW(-52, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                     CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma"));
-  win::UniqueFont small(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
-                                      L"Tahoma"));
+  win::UniqueFont small(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                      CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma"));
   const std::wstring word = L"vsk";
   const std::wstring line = L"Registry Browser";
   SIZE wordSize{}, lineSize{};
@@ -169,13 +168,20 @@ HWND TfrmAbout::CreateForm() {
 
 HWND TfrmAbout::Control(ControlId id) const {
   switch (id) {
-    case kBtnOK: return btnOK_;
-    case kPnlImage: return pnlImage_ ? pnlImage_->hwnd() : nullptr;
-    case kImLogo: return imLogo_ ? imLogo_->hwnd() : nullptr;
-    case kPnlContact: return pnlContact_ ? pnlContact_->hwnd() : nullptr;
-    case kLabelWeb: return labelWeb_;
-    case kLabelMail: return labelMail_;
-    case kLblAddress: return lblAddress_;
+    case kBtnOK:
+      return btnOK_;
+    case kPnlImage:
+      return pnlImage_ ? pnlImage_->hwnd() : nullptr;
+    case kImLogo:
+      return imLogo_ ? imLogo_->hwnd() : nullptr;
+    case kPnlContact:
+      return pnlContact_ ? pnlContact_->hwnd() : nullptr;
+    case kLabelWeb:
+      return labelWeb_;
+    case kLabelMail:
+      return labelMail_;
+    case kLblAddress:
+      return lblAddress_;
   }
   return nullptr;
 }
@@ -236,9 +242,9 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       font_ = win::MakeFont(L"MS Sans Serif", win::PointsToHeight(8));
       linkFont_ = win::MakeFont(L"MS Sans Serif", win::PointsToHeight(8), FW_NORMAL, true);
       faceBrush_.reset(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
-      btnOK_ = win::CreateControl(hwnd(), {kBtnOK, L"BUTTON", L"OK", 269, 269, 75, 23,
-                                           WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-                                  font_.get());
+      btnOK_ = win::CreateControl(
+          hwnd(), {kBtnOK, L"BUTTON", L"OK", 269, 269, 75, 23, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+          font_.get());
       pnlImage_ = std::make_unique<Panel>(true, nullptr);
       pnlImage_->Make(hwnd(), kPnlImage, 0, 0, 352, 91);
       imLogo_ = std::make_unique<Panel>(false, [](HDC dc, const RECT& r) { DrawLogo(dc, r); });
@@ -246,16 +252,17 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       pnlContact_ = std::make_unique<Panel>(true, nullptr);
       pnlContact_->Make(hwnd(), kPnlContact, 0, 91, 352, 166);
       HWND contact = pnlContact_->hwnd();
-      labelWeb_ = win::CreateControl(contact, {kLabelWeb, L"STATIC", L"", 136, 22, 200, 13,
-                                               WS_VISIBLE | SS_NOTIFY | SS_LEFT | SS_NOPREFIX},
-                                     linkFont_.get());
-      labelMail_ = win::CreateControl(contact, {kLabelMail, L"STATIC", L"", 136, 53, 200, 13,
-                                                WS_VISIBLE | SS_NOTIFY | SS_LEFT | SS_NOPREFIX},
-                                      linkFont_.get());
-      lblAddress_ = win::CreateControl(contact, {kLblAddress, L"STATIC",
-                                                 L"Version 1.0\r\n\r\nBrowser f\u00fcr die Registry von Windows.",
-                                                 136, 87, 105, 78, WS_VISIBLE | SS_LEFT | SS_NOPREFIX},
-                                       font_.get());
+      labelWeb_ = win::CreateControl(
+          contact, {kLabelWeb, L"STATIC", L"", 136, 22, 200, 13, WS_VISIBLE | SS_NOTIFY | SS_LEFT | SS_NOPREFIX},
+          linkFont_.get());
+      labelMail_ = win::CreateControl(
+          contact, {kLabelMail, L"STATIC", L"", 136, 53, 200, 13, WS_VISIBLE | SS_NOTIFY | SS_LEFT | SS_NOPREFIX},
+          linkFont_.get());
+      lblAddress_ =
+          win::CreateControl(contact,
+                             {kLblAddress, L"STATIC", L"Version 1.0\r\n\r\nBrowser f\u00fcr die Registry von Windows.",
+                              136, 87, 105, 78, WS_VISIBLE | SS_LEFT | SS_NOPREFIX},
+                             font_.get());
       FormCreate();
       return 0;
     }

@@ -31,8 +31,8 @@ bool FormStorage::SavePlacement(HWND window) const {
   wp.length = sizeof wp;
   if (!::GetWindowPlacement(window, &wp)) return false;
   const RECT& r = wp.rcNormalPosition;
-  bool maximized = wp.showCmd == SW_SHOWMAXIMIZED ||
-                   (wp.showCmd == SW_SHOWMINIMIZED && (wp.flags & WPF_RESTORETOMAXIMIZED));
+  bool maximized =
+      wp.showCmd == SW_SHOWMAXIMIZED || (wp.showCmd == SW_SHOWMINIMIZED && (wp.flags & WPF_RESTORETOMAXIMIZED));
   bool ok = values_.WriteInt(kLeft, r.left);
   ok = values_.WriteInt(kTop, r.top) && ok;
   ok = values_.WriteInt(kRight, r.right) && ok;

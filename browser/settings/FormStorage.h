@@ -31,9 +31,7 @@ class FormStorage {
 
   bool WriteInt(const std::string& name, int value) const { return values_.WriteInt(name, value); }
   int ReadInt(const std::string& name, int def, int min, int max) const { return values_.ReadInt(name, def, min, max); }
-  bool WriteString(const std::string& name, const std::string& value) const {
-    return values_.WriteString(name, value);
-  }
+  bool WriteString(const std::string& name, const std::string& value) const { return values_.WriteString(name, value); }
   std::optional<std::string> ReadString(const std::string& name) const { return values_.ReadString(name); }
   // "TRUE"/"FALSE"; reading accepts "TRUE, YES, Y" and "FALSE, NO, N".
   bool WriteBool(const std::string& name, bool value) const { return values_.WriteBool(name, value); }

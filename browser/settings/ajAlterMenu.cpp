@@ -223,8 +223,8 @@ bool TajAlterMenu::MeasureItem(MEASUREITEMSTRUCT* mis) {
     mis->itemHeight = static_cast<UINT>(::GetSystemMetrics(SM_CYMENU));
   } else {
     int shortcutWidth = shortcut.right - shortcut.left;
-    mis->itemWidth = static_cast<UINT>(kMenuPictureColumnWidth + 2 + textWidth + 8 +
-                                       (shortcutWidth ? shortcutWidth + 24 : 0));
+    mis->itemWidth =
+        static_cast<UINT>(kMenuPictureColumnWidth + 2 + textWidth + 8 + (shortcutWidth ? shortcutWidth + 24 : 0));
     mis->itemHeight = static_cast<UINT>(std::max<LONG>(20, text.bottom - text.top + 6));
   }
   return true;
@@ -273,8 +273,7 @@ void TajAlterMenu::DrawMenuItem(HDC dc, const RECT& rect, const MenuItemLook& it
     RoundFrame(dc, t, kMenuNavy, 6);
     if (!item.disabled) textColour = kMenuNavy;
   }
-  if (images_ && item.picture != -1)
-    ImageList_Draw(images_, item.picture, dc, p.left + 2, p.top + 1, ILD_TRANSPARENT);
+  if (images_ && item.picture != -1) ImageList_Draw(images_, item.picture, dc, p.left + 2, p.top + 1, ILD_TRANSPARENT);
   if (item.checked) RoundFrame(dc, p, kMenuGrey, 3);
 
   if (item.separator) {

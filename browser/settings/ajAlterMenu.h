@@ -9,6 +9,7 @@
 // check marks, default items and separators stay in the menus themselves.
 
 #include <windows.h>
+// commctrl.h needs the types of windows.h first.
 #include <commctrl.h>
 
 #include <map>
@@ -33,11 +34,11 @@ inline constexpr int kMenuPictureColumnWidth = 20;
 
 // What the drawing needs to know of one item.
 struct MenuItemLook {
-  std::wstring caption;   // with its "&" access key marker, without the shortcut
-  std::wstring shortcut;  // the text after the tab in the menu text; may be empty
-  int picture = -1;       // index into the picture list, -1 for none
-  bool ownBitmap = false; // the item has a bitmap of its own
-  bool barItem = false;   // an entry of the menu bar
+  std::wstring caption;    // with its "&" access key marker, without the shortcut
+  std::wstring shortcut;   // the text after the tab in the menu text; may be empty
+  int picture = -1;        // index into the picture list, -1 for none
+  bool ownBitmap = false;  // the item has a bitmap of its own
+  bool barItem = false;    // an entry of the menu bar
   bool separator = false;
   bool selected = false;  // selected or hot
   bool disabled = false;

@@ -100,8 +100,7 @@ void TajRecentKeys::ShowInMenuBar(bool show) {
   if (show) {
     int before = PositionOfCommand(menuBar_, insertBefore_);
     if (!::InsertMenuW(menuBar_, before < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(before),
-                       MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(FMenuItem),
-                       caption_.c_str()))
+                       MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(FMenuItem), caption_.c_str()))
       return;
     detached_.release();
     // The bar's new entry is drawn like the others.

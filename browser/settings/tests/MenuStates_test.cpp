@@ -129,7 +129,9 @@ TEST_F(MenuStatesTest, WrongTypedValueRaisesTheAccessorsError) {
 TEST(MenuStateName, DropsTheMarkerAndTheShortcut) {
   EXPECT_EQ(MenuStateName(L"&Menu"), "Menu");
   EXPECT_EQ(MenuStateName(L"Save && &Quit\tCtrl+Q"), "Save & Quit");
-  EXPECT_EQ(MenuStateName(L"&\u00dcber"), "\xdc" "ber");
+  EXPECT_EQ(MenuStateName(L"&\u00dcber"),
+            "\xdc"
+            "ber");
   EXPECT_EQ(MenuStateName(L"-"), "-");
 }
 

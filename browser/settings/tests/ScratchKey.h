@@ -12,9 +12,7 @@
 
 namespace vsk::settings::test {
 
-inline bool KeyExists(const std::string& path) {
-  return static_cast<bool>(OpenUserKey(path, reg::kKeyRead));
-}
+inline bool KeyExists(const std::string& path) { return static_cast<bool>(OpenUserKey(path, reg::kKeyRead)); }
 
 class ScratchKey {
  public:

@@ -44,8 +44,8 @@ TEST_F(SettingsKeyTest, IntegersOutOfRangeAreClampedAndGarbageGivesTheDefault) {
     std::vector<std::uint8_t> data;
     int expected;  // read with def 42, range [0, 500]
   } cases[] = {
-      {"wider than the window", reg::kRegDword, {0x10, 0x27, 0, 0}, 500},     // 10000
-      {"negative", reg::kRegDword, {0xFB, 0xFF, 0xFF, 0xFF}, 0},             // -5
+      {"wider than the window", reg::kRegDword, {0x10, 0x27, 0, 0}, 500},  // 10000
+      {"negative", reg::kRegDword, {0xFB, 0xFF, 0xFF, 0xFF}, 0},           // -5
       {"in range", reg::kRegDword, {0x2C, 0x01, 0, 0}, 300},
       {"decimal text", reg::kRegSz, {'2', '5', '0', 0}, 250},
       {"text out of range", reg::kRegSz, {'-', '7', 0}, 0},
@@ -69,9 +69,9 @@ TEST_F(SettingsKeyTest, BooleansAcceptTheListedWordsOnly) {
     bool def;
     bool expected;
   } cases[] = {
-      {"TRUE", false, true}, {"yes", false, true}, {"y", false, true},    {" True ", false, true},
-      {"FALSE", true, false}, {"No", true, false}, {"n", true, false},    {"1", false, false},
-      {"1", true, true},      {"", true, true},    {"truest", false, false},
+      {"TRUE", false, true},  {"yes", false, true}, {"y", false, true},       {" True ", false, true},
+      {"FALSE", true, false}, {"No", true, false},  {"n", true, false},       {"1", false, false},
+      {"1", true, true},      {"", true, true},     {"truest", false, false},
   };
   for (auto& c : cases) {
     registry.SetString(kFull, "b", c.text);
@@ -107,7 +107,11 @@ TEST_F(SettingsKeyTest, FailuresAreReported) {
 }
 
 TEST(SameText, FoldsAnsiLetters) {
-  EXPECT_TRUE(SameText("HKCU\\\xdc" "ber", "hkcu\\\xfc" "BER"));
+  EXPECT_TRUE(
+      SameText("HKCU\\\xdc"
+               "ber",
+               "hkcu\\\xfc"
+               "BER"));
   EXPECT_FALSE(SameText("\xd7", "\xf7"));  // multiplication and division signs
   EXPECT_FALSE(SameText("abc", "abcd"));
 }

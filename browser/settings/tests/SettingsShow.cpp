@@ -3,6 +3,7 @@
 // Xvfb). Not a test of its own.
 
 #include <windows.h>
+// commctrl.h needs the types of windows.h first.
 #include <commctrl.h>
 
 #include <cstring>

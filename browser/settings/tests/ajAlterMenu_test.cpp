@@ -151,8 +151,8 @@ TEST_F(AlterMenuTest, SwitchingOnDrawsEveryItemAtAnyDepthAndOffGivesItBack) {
     HMENU menu;
     UINT pos;
   };
-  std::vector<Where> all = {{bar, 0}, {bar, 1}, {bar, 2},     {registry, 0}, {options, 0}, {options, 1},
-                            {options, 2}, {options, 3}, {options, 4}, {options, 5}, {deeper, 0}, {popup, 0}};
+  std::vector<Where> all = {{bar, 0},     {bar, 1},     {bar, 2},     {registry, 0}, {options, 0}, {options, 1},
+                            {options, 2}, {options, 3}, {options, 4}, {options, 5},  {deeper, 0},  {popup, 0}};
   EXPECT_FALSE(alter->Active());
   alter->SetActive(true);
   EXPECT_TRUE(alter->Active());
@@ -200,34 +200,80 @@ TEST_F(AlterMenuTest, DrawsTheColoursOfTheStyle) {
     int height;
     std::vector<Probe> probes;
   } cases[] = {
-      {"plain item", registry, 0, 0, 20,
-       {{5, 10, kMenuPictureColumnColour}, {19, 19, kMenuPictureColumnColour}, {190, 18, kMenuTextAreaColour},
-        {20, 1, kMenuTextAreaColour}, {5, 25, RGB(255, 255, 255)}}},
-      {"picture at 2,1 of the column", options, 0, 0, 20,
-       {{2, 1, kPictureRed}, {17, 16, kPictureRed}, {1, 1, kMenuPictureColumnColour},
-        {2, 0, kMenuPictureColumnColour}, {18, 10, kMenuPictureColumnColour}}},
-      {"selected: background and navy frame", registry, 0, ODS_SELECTED, 20,
-       {{150, 10, kMenuSelectedColour}, {20, 10, kMenuNavy}, {199, 10, kMenuNavy}, {100, 0, kMenuNavy},
-        {100, 19, kMenuNavy}, {5, 10, kMenuPictureColumnColour}}},
-      {"checked: grey frame round the column", options, 3, 0, 20,
+      {"plain item",
+       registry,
+       0,
+       0,
+       20,
+       {{5, 10, kMenuPictureColumnColour},
+        {19, 19, kMenuPictureColumnColour},
+        {190, 18, kMenuTextAreaColour},
+        {20, 1, kMenuTextAreaColour},
+        {5, 25, RGB(255, 255, 255)}}},
+      {"picture at 2,1 of the column",
+       options,
+       0,
+       0,
+       20,
+       {{2, 1, kPictureRed},
+        {17, 16, kPictureRed},
+        {1, 1, kMenuPictureColumnColour},
+        {2, 0, kMenuPictureColumnColour},
+        {18, 10, kMenuPictureColumnColour}}},
+      {"selected: background and navy frame",
+       registry,
+       0,
+       ODS_SELECTED,
+       20,
+       {{150, 10, kMenuSelectedColour},
+        {20, 10, kMenuNavy},
+        {199, 10, kMenuNavy},
+        {100, 0, kMenuNavy},
+        {100, 19, kMenuNavy},
+        {5, 10, kMenuPictureColumnColour}}},
+      {"checked: grey frame round the column",
+       options,
+       3,
+       0,
+       20,
        {{0, 10, kMenuGrey}, {19, 10, kMenuGrey}, {10, 0, kMenuGrey}, {10, 10, kMenuPictureColumnColour}}},
-      {"separator: one line at the middle", options, 1, 0, 7,
-       {{50, 4, kMenuSeparatorColour}, {50, 3, kMenuTextAreaColour}, {50, 5, kMenuTextAreaColour},
-        {197, 4, kMenuSeparatorColour}, {198, 4, kMenuTextAreaColour}, {5, 3, kMenuPictureColumnColour}}},
+      {"separator: one line at the middle",
+       options,
+       1,
+       0,
+       7,
+       {{50, 4, kMenuSeparatorColour},
+        {50, 3, kMenuTextAreaColour},
+        {50, 5, kMenuTextAreaColour},
+        {197, 4, kMenuSeparatorColour},
+        {198, 4, kMenuTextAreaColour},
+        {5, 3, kMenuPictureColumnColour}}},
       {"separator of even height", options, 1, 0, 8, {{50, 4, kMenuSeparatorColour}, {50, 3, kMenuTextAreaColour}}},
-      {"menu bar entry without picture: filled whole", bar, 2, 0, 19,
-       {{3, 17, kMenuPictureColumnColour}, {30, 17, kMenuPictureColumnColour},
-        {190, 17, kMenuPictureColumnColour}, {100, 1, kMenuPictureColumnColour}}},
-      {"menu bar entry hot: the whole entry selected", bar, 1, ODS_HOTLIGHT, 19,
+      {"menu bar entry without picture: filled whole",
+       bar,
+       2,
+       0,
+       19,
+       {{3, 17, kMenuPictureColumnColour},
+        {30, 17, kMenuPictureColumnColour},
+        {190, 17, kMenuPictureColumnColour},
+        {100, 1, kMenuPictureColumnColour}}},
+      {"menu bar entry hot: the whole entry selected",
+       bar,
+       1,
+       ODS_HOTLIGHT,
+       19,
        {{0, 10, kMenuNavy}, {3, 16, kMenuSelectedColour}, {190, 15, kMenuSelectedColour}}},
-      {"menu bar entry with picture keeps its column", bar, 0, ODS_SELECTED, 19,
-       {{1, 10, kMenuPictureColumnColour}, {10, 10, kPictureRed}, {20, 10, kMenuNavy},
-        {190, 15, kMenuSelectedColour}}},
+      {"menu bar entry with picture keeps its column",
+       bar,
+       0,
+       ODS_SELECTED,
+       19,
+       {{1, 10, kMenuPictureColumnColour}, {10, 10, kPictureRed}, {20, 10, kMenuNavy}, {190, 15, kMenuSelectedColour}}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Draw(c.menu, c.pos, c.state, c.height)) << c.what;
-    for (const Probe& p : c.probes)
-      EXPECT_EQ(At(p.x, p.y), p.colour) << c.what << " at " << p.x << "," << p.y;
+    for (const Probe& p : c.probes) EXPECT_EQ(At(p.x, p.y), p.colour) << c.what << " at " << p.x << "," << p.y;
   }
 }
 

@@ -122,8 +122,8 @@ TEST_F(RecentKeysTest, PathListedInOtherCaseMovesToTheTopInTheNewCase) {
   EXPECT_TRUE(recent->HasBookmark("hkcu\\SOFTWARE\\c"));
   EXPECT_FALSE(recent->HasBookmark("HKCU\\Software"));
   recent->UpdateBookmark("hkcu\\software\\c", false);
-  EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"&0 hkcu\\software\\c", L"&1 HKCU\\Software\\A",
-                                                   L"&2 HKCU\\Software\\B"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::wstring>{L"&0 hkcu\\software\\c", L"&1 HKCU\\Software\\A", L"&2 HKCU\\Software\\B"}));
   EXPECT_EQ(storage.String("Key0"), "hkcu\\software\\c");
 }
 
