@@ -125,7 +125,9 @@ class BrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(form_.Create(), nullptr);
-    form_.Show(SW_SHOWNORMAL);
+    // Never mapped: without a window manager Wine waits up to two seconds
+    // for a shown window to go when it is destroyed.
+    form_.Show(SW_HIDE);
     win::PumpMessages();
   }
 
