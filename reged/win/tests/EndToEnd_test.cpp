@@ -396,8 +396,11 @@ TEST(ProgramEndToEnd, ProgramIsAWindowsProgramWithVersionAndManifest) {
 
 // The real program: started in a working directory, its dialog found and
 // driven from outside, as a user would.
-TEST(ProgramEndToEnd, QuitInTheRunningProgramDeletesSnapshotAndExportFiles) {
+TEST(ProgramEndToEnd, StartsAfterTheSettingsFileAndQuitCleansUp) {
   TempWorkDir dir;
+  // The quotation marker with the digits 3 and 1: two boxes, in the order
+  // of the digits, before the dialog.
+  WriteFileBytes("vskReged.ini", "/zi 3 und 1\r\n");
   WriteFileBytes("!ALL.REG", "REGEDIT4\r\n\r\n");
   WriteFileBytes("A.Export.REG", "REGEDIT4\r\n");
   WriteFileBytes("A.Replace.REG", "REGEDIT4\r\n");
@@ -407,31 +410,49 @@ TEST(ProgramEndToEnd, QuitInTheRunningProgramDeletesSnapshotAndExportFiles) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &info));
+  // Suspended until the watcher knows the process.
+  ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               nullptr, &startup, &info));
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);
-  ::WaitForInputIdle(process.Get(), 10000);
-
-  HWND dialog = nullptr;
-  for (int i = 0; i < 200 && !dialog; ++i) {
-    dialog = ::FindWindowW(L"#32770", L"vskRegistry-Editor 1.0");
-    if (!dialog) ::Sleep(50);
-  }
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_TRUE(::IsWindowVisible(dialog));
+  // A program left running by a failed check is ended with the test.
+  struct Reaper {
+    HANDLE process;
+    ~Reaper() {
+      if (::WaitForSingleObject(process, 0) != WAIT_OBJECT_0) ::TerminateProcess(process, 1);
+    }
+  } reaper{process.Get()};
 
   std::vector<SeenBox> seen;
   {
-    BoxWatcher watcher([](HWND, const SeenBox&) { return IDYES; }, {dialog}, info.dwProcessId);
+    // The main dialog is a "#32770" window too: it is seen, never clicked.
+    BoxWatcher watcher(
+        [](HWND, const SeenBox& box) {
+          if (box.title == L"vskRegistry-Editor 1.0") return -1;
+          return box.title == L"vskRegEdit 1.0: Quit" ? IDYES : IDOK;
+        },
+        {}, info.dwProcessId);
+    ::ResumeThread(thread.Get());
+    HWND dialog = nullptr;
+    for (int i = 0; i < 400 && !dialog; ++i) {
+      dialog = ::FindWindowW(L"#32770", L"vskRegistry-Editor 1.0");
+      if (!dialog || !::IsWindowVisible(dialog)) {
+        dialog = nullptr;
+        ::Sleep(50);
+      }
+    }
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 100 && watcher.Seen().size() < 3; ++i) ::Sleep(50);
     // Posted: the program answers only once its question has been answered.
     ::PostMessageW(::GetDlgItem(dialog, kIdQuit), BM_CLICK, 0, 0);
-    EXPECT_EQ(::WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(process.Get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0));
     seen = watcher.Seen();
   }
-  if (::WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0) ::TerminateProcess(process.Get(), 1);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].title, L"vskRegEdit 1.0: Quit");
+
+  std::vector<std::wstring> titles;
+  for (const SeenBox& box : seen) titles.push_back(box.title);
+  EXPECT_EQ(titles, (std::vector<std::wstring>{L"Zitat 1: Vorsicht", L"Zitat 3: Weitsicht", L"vskRegistry-Editor 1.0",
+                                               L"vskRegEdit 1.0: Quit"}));
   WinHost host;
   EXPECT_FALSE(host.Exists("!ALL.REG"));
   EXPECT_FALSE(host.Exists("A.Export.REG"));
