@@ -15,6 +15,8 @@ constexpr std::uint32_t kDataStep = 65536;
 constexpr std::uint32_t kNameBuffer = 257;  // 256 characters and the zero
 constexpr std::uint32_t kLanguageNeutralDefault = 0x0400;
 constexpr std::size_t kLongKeyName = 256;
+// Predefined and pseudo keys carry the top bit; handles of opened keys never do.
+constexpr Key kPseudoKeyBit = 0x80000000u;
 
 // The key's own name: the part after the last backslash.
 std::string_view OwnName(const std::string& keyPath) {
@@ -28,7 +30,7 @@ std::string SystemErrorText(std::int32_t code) {
   // The module is loaded for each lookup and released right after it.
   const search::sys::Module module = search::sys::LoadDataFile("netmsg.dll");
   auto text = search::sys::FormatMessageText(module, static_cast<std::uint32_t>(code), kLanguageNeutralDefault);
-  if (module) search::sys::FreeModule(module);
+  if (module) search::sys::ReleaseModule(module);
   return text ? *text : std::string();
 }
 
@@ -87,6 +89,11 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   Key handle = 0;
   if (api.CreateKeyEx(RootKey(), path, kOptionBackupRestore, kKeyAllAccess, &handle, nullptr) != kSuccess) return;
   KeyHandle key(api, handle);
+  // Some paths open as the performance-data pseudo keys instead of a key of
+  // the tree (Perflib\009 gives HKEY_PERFORMANCE_TEXT); they have no key
+  // information to read and nothing below them, so they are passed over
+  // like a key that cannot be opened.
+  if (!path.empty() && (handle & kPseudoKeyBit) != 0) return;
   ++KeysWalked;
 
   std::uint32_t classLen = kNameBuffer;

@@ -15,7 +15,7 @@ using Module = std::uintptr_t;
 // LoadLibraryExA(name, nullptr, LOAD_LIBRARY_AS_DATAFILE); 0 when it fails.
 Module LoadDataFile(const char* name);
 // FreeLibrary.
-void FreeModule(Module module);
+void ReleaseModule(Module module);
 // FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
 // | FORMAT_MESSAGE_ALLOCATE_BUFFER, plus FORMAT_MESSAGE_FROM_HMODULE when a
 // module is given (its table is searched first); the buffer is released

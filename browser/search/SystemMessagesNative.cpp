@@ -19,7 +19,7 @@ Module LoadDataFile(const char* name) {
   return kNetmsg;
 }
 
-void FreeModule(Module module) {
+void ReleaseModule(Module module) {
   if (module == kNetmsg) ++NativeMessages().frees;
 }
 

@@ -8,7 +8,7 @@ Module LoadDataFile(const char* name) {
   return reinterpret_cast<Module>(::LoadLibraryExA(name, nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
 
-void FreeModule(Module module) {
+void ReleaseModule(Module module) {
   if (module) ::FreeLibrary(reinterpret_cast<HMODULE>(module));
 }
 

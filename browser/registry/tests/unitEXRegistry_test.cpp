@@ -7,6 +7,7 @@
 
 #include "browser/registry/MemoryRegistry.h"
 #include "browser/search/SystemMessages.h"
+#include "browser/search/tests/ForwardingRegistry.h"
 
 namespace vsk::reg {
 namespace {
@@ -226,6 +227,48 @@ TEST_F(ExRegistryWalk, RootColumnNamesTheSearchRoot) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Root, "HKEY_CURRENT_CONFIG");
   EXPECT_EQ(rows[0].Key, "System");
+}
+
+// Wine opens Perflib\009 as HKEY_PERFORMANCE_TEXT, whose key information
+// fails with ERROR_INVALID_HANDLE; the walk passes such a key over.
+class PerformanceTextRegistry final : public test::ForwardingRegistry {
+ public:
+  using ForwardingRegistry::ForwardingRegistry;
+  static constexpr Key kPerformanceText = 0x80000050;
+  Status CreateKeyEx(Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access, Key* result,
+                     std::uint32_t* disposition) override {
+    if (subKey == "Software\\Perflib\\009") {
+      *result = kPerformanceText;
+      return kSuccess;
+    }
+    return ForwardingRegistry::CreateKeyEx(parent, subKey, options, access, result, disposition);
+  }
+  Status QueryInfoKey(Key key, char* className, std::uint32_t* classLen, std::uint32_t* subKeys,
+                      std::uint32_t* maxSubKeyLen, std::uint32_t* maxClassLen, std::uint32_t* values,
+                      std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen, std::uint32_t* securityDescriptorLen,
+                      FileTime* lastWriteTime) override {
+    if (key == kPerformanceText) return kInvalidHandle;
+    return ForwardingRegistry::QueryInfoKey(key, className, classLen, subKeys, maxSubKeyLen, maxClassLen, values,
+                                            maxValueNameLen, maxValueLen, securityDescriptorLen, lastWriteTime);
+  }
+  Status CloseKey(Key key) override { return key == kPerformanceText ? kSuccess : ForwardingRegistry::CloseKey(key); }
+};
+
+TEST(ExRegistryPseudoKeys, PerformanceTextKeyIsPassedOver) {
+  MemoryRegistry reg;
+  reg.CreateKey("HKLM\\Software\\Perflib\\009");
+  reg.CreateKey("HKLM\\Software\\Zeta");
+  PerformanceTextRegistry perf(reg);
+  ScopedApi scoped(perf);
+  TExRegistry ex;
+  std::vector<TResultRow> rows;
+  ex.SetResultSink([&rows](TResultRow&& row) { rows.push_back(std::move(row)); });
+  ex.SetSearchRoot(kLocalMachine);
+  EXPECT_NO_THROW(ex.Search("", sfKeyNames | sfLongKeyNames, false));
+  ex.Search("zeta", sfKeyNames, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Key, "Software\\Zeta");
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
 class SystemMessageTable : public ::testing::Test {

@@ -1,0 +1,129 @@
+#pragma once
+// The search window: a root key or "Alle", a search text and what to search,
+// a worker that runs the search, and the result list, from which a hit can
+// be shown in the main window. Created hidden at start; Show() brings it up.
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "browser/registry/unitEXRegistry.h"
+#include "browser/search/SearchWorker.h"
+#include "browser/window/WinHandles.h"
+#include "browser/window/Window.h"
+
+namespace vsk::search {
+
+// What a search is started with, taken from the controls on the window thread.
+struct TSearchJob {
+  std::string Text;  // ANSI
+  int RootIndex = 0;  // entry of cmbKeys; 0 is "Alle"
+  bool KeyNames = false;     // CheckBox1
+  bool ValueNames = false;   // CheckBox2
+  bool StringData = false;   // CheckBox3
+  bool WholeString = false;  // CheckBox4
+  bool LongKeyNames = false; // CheckBox5
+};
+
+class TfrmSearch final : public win::Window {
+ public:
+  // gotoRegPath gets a path in the browser's form (short root name,
+  // backslash, sub path), ANSI.
+  TfrmSearch(HWND mainWindow, std::function<bool(const std::string&)> gotoRegPath);
+  ~TfrmSearch() override;
+
+  HWND Create();  // hidden
+  void Show();    // shows it, or brings it to the front
+
+  enum ControlId : int {
+    idPanel1 = 100,
+    idPanel2,
+    idPanel3,
+    idLabel1,
+    idLabel2,
+    idCmbKeys,
+    idEdtSearch,
+    idGroupBox1,
+    idCheckBox1,
+    idCheckBox2,
+    idCheckBox3,
+    idCheckBox4,
+    idCheckBox5,
+    idBtnSearch,
+    idBtnStop,
+    idBtnCancel,
+    idListView1,
+    idStatusBar1,
+    idImBrowserzeigen1 = 200,
+  };
+  HWND Control(int id) const;
+  std::wstring StatusText() const;
+  // Rows in the list, in order (what the list view shows).
+  const std::vector<reg::TResultRow>& Rows() const { return rows_; }
+  bool WorkerExists() const { return worker_ && worker_->Exists(); }
+  // The worker's job has returned; for measuring how fast a stop takes.
+  bool WorkerEnded() const { return worker_ && worker_->Ended(); }
+  HWND WaitDialog() const { return worker_ ? worker_->WaitDialog() : nullptr; }
+
+  // Handlers.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void FormDestroy();
+  bool CheckSelected() const;
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void CheckBox3Click();
+  void CheckBox5Click();
+  void btnSearchClick();
+  void btnStopClick();
+  void ImBrowserzeigen1Click();
+  void JvThread1Execute(const TSearchJob& job);
+  void JvThread1Finish();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void CreateControls();
+  void Layout();
+  void OnCommand(int id, int code);
+  LRESULT OnNotify(NMHDR* hdr);
+  void OnContextMenu(HWND from, LPARAM lp);
+  void OnWorkerFinished();
+  // Rows the worker found, taken over on the window thread.
+  void AddRowsFromWorker();
+  void ClearList();
+  void SetStatus(const std::wstring& text);
+  bool Checked(int id) const;
+  void SetChecked(int id, bool on);
+  void Enable(int id, bool on);
+  void LoadOptions();
+  void StoreOptions();
+
+  HWND mainWindow_;
+  std::function<bool(const std::string&)> gotoRegPath_;
+  std::unique_ptr<reg::TExRegistry> Registry;
+  std::unique_ptr<TSearchWorker> worker_;
+  win::UniqueFont font_;
+  win::UniqueMenu PopupMenu1;
+  HWND panel1_ = nullptr, panel2_ = nullptr, panel3_ = nullptr;
+  HWND controls_[idStatusBar1 - idPanel1 + 1] = {};
+  std::wstring status_;
+  bool optionsLoaded_ = false;
+  bool destroyed_ = false;
+
+  std::vector<reg::TResultRow> rows_;
+  // The hand-over from the worker: it appends here and posts one message
+  // until the window thread has taken the batch.
+  std::mutex pendingMutex_;
+  std::vector<reg::TResultRow> pending_;
+  std::atomic<bool> rowsPosted_{false};
+};
+
+}  // namespace vsk::search
