@@ -75,6 +75,7 @@ std::string LongBinary() {
 struct Answers {
   int import = IDYES;
   int quit = IDYES;
+  int renewal = IDNO;  // the question whether to export the registry anew
 };
 
 class EditorEndToEnd : public ::testing::Test {
@@ -92,6 +93,7 @@ class EditorEndToEnd : public ::testing::Test {
           if (StartsWith(seen.title, L"vskRegEdit 1.0: Quit")) return answers.quit;
           if (StartsWith(seen.title, L"vskRegEdit 1.0: Clean") || StartsWith(seen.title, L"vskRegEdit 1.0: Replace"))
             return answers.import;
+          if (seen.title == L"vskRegEdit 1.0" && ::GetDlgItem(box, IDYES)) return answers.renewal;
           return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
         },
         std::vector<HWND>{dialog->Handle()});
@@ -321,6 +323,37 @@ TEST_F(EditorEndToEnd, ReplaceAnsweredNoLeavesTheRegistryAndWritesNoUndo) {
   EXPECT_FALSE(host.Exists(search + ".Backup.REG"));
   EXPECT_TRUE(tree.HasKey("Alt" + token));
   EXPECT_FALSE(tree.HasKey("AltAnders"));
+}
+
+// After an import the snapshot is stale: each later Export asks whether to
+// read the registry anew, and the answer decides what it searches.
+TEST_F(EditorEndToEnd, AfterAnImportTheRenewalAnswerDecidesWhatIsSearched) {
+  const std::string token = UniqueToken("Sq");
+  tree.Set("", "Wert" + token, REG_SZ, std::string("x") + '\0');
+  const std::string search = Upper(token);
+
+  Type(kIdCleanText, token);
+  Click(kIdClean);
+  ASSERT_FALSE(tree.Get("", "Wert" + token)) << "imported";
+
+  Type(kIdExportText, token);
+  answers.renewal = IDNO;  // the old snapshot still holds the value
+  Click(kIdExport);
+  EXPECT_TRUE(host.Exists(search + ".Export.REG"));
+
+  answers.renewal = IDYES;  // the new one no longer does
+  Click(kIdExport);
+  auto seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[2].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[2].text, Wide("Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
+                               "Aktuelle Registry neu einlesen?\r\rJA: Neuer Export (empfohlen)\r\r"
+                               "NEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \r"
+                               "keinen Einfluss auf die folgenden Aktionen hat."));
+  EXPECT_EQ(seen[3].title, Wide(("vskReged 1.0: Export " + search).c_str()));
+  EXPECT_EQ(seen[4].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[5].text, Wide(("Es gibt keinen Registry-Eintrag mit " + search).c_str()));
+  EXPECT_FALSE(host.Exists(search + ".Export.REG"));
 }
 
 TEST_F(EditorEndToEnd, JumpSetsTheRegistryEditorsLastKey) {
