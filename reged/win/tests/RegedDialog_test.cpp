@@ -171,6 +171,8 @@ TEST_F(RegedDialogTest, FrameHasTitleFontPlaceAndNoSystemMenu) {
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
   EXPECT_TRUE(style & DS_MODALFRAME);
+  EXPECT_TRUE(style & DS_3DLOOK);
+  EXPECT_TRUE(style & DS_SETFONT);
   EXPECT_FALSE(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), nullptr);
 
