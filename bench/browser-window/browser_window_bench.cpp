@@ -20,7 +20,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;  // the best of five: other work on the machine only adds
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -72,17 +72,18 @@ void MakeValues(int n) {
 }
 
 // The bare calls of one expansion: per child an open with backup
-// semantics, the sub key count and the close.
+// semantics of its path below the root key (the child's marker is counted
+// so), the sub key count and the close.
 double BareExpand(int n) {
-  HKEY parent = Create(KeysPath(n));
-  char name[32];
+  const std::string parent = KeysPath(n);
+  char name[160];
   auto start = Clock::now();
   long total = 0;
   for (int i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "key%06d", i);
+    std::snprintf(name, sizeof name, "%s\\key%06d", parent.c_str(), i);
     HKEY k = nullptr;
-    if (::RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr, &k,
-                          nullptr) == ERROR_SUCCESS) {
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr,
+                          &k, nullptr) == ERROR_SUCCESS) {
       DWORD subKeys = 0;
       ::RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr);
@@ -91,7 +92,6 @@ double BareExpand(int n) {
     }
   }
   double t = Seconds(start);
-  ::RegCloseKey(parent);
   if (total != (n + 9) / 10) std::printf("unexpected sub key count %ld\n", total);
   return t;
 }

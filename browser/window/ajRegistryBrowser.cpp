@@ -36,13 +36,15 @@ constexpr int kTypeColumn = 129;
 constexpr int kMinPane = 20;  // the smallest width or height a splitter leaves
 
 // The tree's right-button press reaches tvRegistryMouseDown before the
-// tree view's own handling, which opens the pop-up menu.
-LRESULT CALLBACK TreeSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-  if (msg == WM_RBUTTONDOWN) {
-    auto* self = reinterpret_cast<TfrmRegBrowser*>(ref);
+// tree view's own handling, which opens the pop-up menu. A window
+// procedure of our own rather than SetWindowSubclass: Wine keeps a
+// subclass in a window property and asks the server for it on every
+// message, which made each node insertion cost a round trip.
+LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<TfrmRegBrowser*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (msg == WM_RBUTTONDOWN && self)
     win::Guarded(self->hwnd(), [&] { self->tvRegistryMouseDown(true, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); });
-  }
-  return ::DefSubclassProc(h, msg, wp, lp);
+  return ::CallWindowProcW(self ? self->TreeViewProc() : ::DefWindowProcW, h, msg, wp, lp);
 }
 
 }  // namespace
@@ -152,7 +154,9 @@ void TfrmRegBrowser::CreateControls() {
   ::SendMessageW(tvRegistry_, TVM_SETINDENT, 19, 0);
   // A right-button press selects the node under the pointer before the
   // tree's own handling (and its pop-up menu) runs.
-  ::SetWindowSubclass(tvRegistry_, &TreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+  ::SetWindowLongPtrW(tvRegistry_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  treeViewProc_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(tvRegistry_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc)));
 
   Splitter_.Create(self, IDC_SPLITTER, win::Splitter::Kind::Vertical,
                    [this](int pos) { PlaceSplitter(win::Splitter::Kind::Vertical, pos); });

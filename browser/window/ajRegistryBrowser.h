@@ -137,6 +137,8 @@ class TfrmRegBrowser final : public win::Window {
   settings::TajRecentKeys* RecentKeys() { return RecentKeys_.get(); }
   settings::TajAlterMenu* AlterMenu() { return AlterMenu_.get(); }
   HTREEITEM TopNode() const { return topNode_; }
+  // The tree view's own window procedure, under ours.
+  WNDPROC TreeViewProc() const { return treeViewProc_; }
   int TreeWidth() const { return tvWidth_; }
   int ListHeight() const { return lvHeight_; }
 
@@ -210,6 +212,7 @@ class TfrmRegBrowser final : public win::Window {
   HWND tooltip_ = nullptr;
   HWND edRegPath_ = nullptr;
   HWND tvRegistry_ = nullptr;
+  WNDPROC treeViewProc_ = nullptr;
   HWND lvRegistry_ = nullptr;
   HWND statusBar_ = nullptr;
   win::Splitter Splitter_;
