@@ -271,6 +271,9 @@ TEST(ExRegistryPseudoKeys, PerformanceTextKeyIsPassedOver) {
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
+// The message table answers in the native build only; the Windows build asks
+// the system itself.
+#ifndef _WIN32
 class SystemMessageTable : public ::testing::Test {
  protected:
   void SetUp() override { saved = search::sys::NativeMessages(); }
@@ -316,6 +319,8 @@ TEST_F(SystemMessageTable, MessageModuleIsAskedFirstAndLoadedForEachLookup) {
   EXPECT_EQ(t.loads, 3);
   EXPECT_EQ(t.frees, 3);
 }
+
+#endif
 
 }  // namespace
 }  // namespace vsk::reg
