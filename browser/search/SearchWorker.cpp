@@ -7,8 +7,8 @@
 namespace vsk::search {
 namespace {
 constexpr wchar_t kWaitClass[] = L"vskSearchWait";
-constexpr int kDialogWidth = 260;
-constexpr int kDialogHeight = 110;
+constexpr int kDialogWidth = 170;
+constexpr int kDialogHeight = 100;
 }  // namespace
 
 TWaitDialog::TWaitDialog(std::function<void()> onCancel) : onCancel_(std::move(onCancel)) {}
@@ -18,10 +18,12 @@ TWaitDialog::~TWaitDialog() = default;
 void TWaitDialog::Open(HWND owner, HFONT font) {
   if (hwnd()) return;
   RegisterClass(kWaitClass);
+  // Over the empty right part of the search window's top, where it hides
+  // neither the controls nor the list filling up beneath.
   RECT r{};
   ::GetWindowRect(owner, &r);
-  const int x = r.left + (r.right - r.left - kDialogWidth) / 2;
-  const int y = r.top + (r.bottom - r.top - kDialogHeight) / 2;
+  const int x = r.right - kDialogWidth - 16;
+  const int y = r.top + 90;
   Create(kWaitClass, WS_EX_DLGMODALFRAME, L"Suche", WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kDialogWidth,
          kDialogHeight, owner, nullptr);
   if (!hwnd()) return;

@@ -69,6 +69,8 @@ class TSearchWorker {
   void WaitWhilePumping();
 
   HWND WaitDialog() const { return dialog_.hwnd(); }
+  // The number of the worker started last.
+  WPARAM Number() const { return number_; }
 
  private:
   HWND window_;

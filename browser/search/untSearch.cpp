@@ -14,8 +14,11 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"vskSearchForm";
 constexpr wchar_t kPanelClass[] = L"vskSearchPanel";
-constexpr UINT kRowsMessage = WM_APP + 1;
 constexpr UINT kFinishMessage = WM_APP + 2;
+// While a search runs the window takes the rows found so far in batches, a
+// few times a second, so that a search with many hits costs the list little.
+constexpr UINT_PTR kRowsTimer = 1;
+constexpr UINT kRowsInterval = 100;
 constexpr int kClientWidth = 705;
 constexpr int kClientHeight = 451;
 constexpr int kPanel1Height = 193;
@@ -75,8 +78,9 @@ void RegisterPanelClass() {
 }
 
 HWND MakePanel(HWND parent, int id, DWORD exStyle) {
-  return ::CreateWindowExW(exStyle | WS_EX_CONTROLPARENT, kPanelClass, L"",
-                           WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 10, 10, parent,
+  // No WS_CLIPCHILDREN: a group box paints only its frame and relies on
+  // its parent to paint the ground beneath it.
+  return ::CreateWindowExW(exStyle | WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -217,7 +221,9 @@ void TfrmSearch::Layout() {
   ::GetClientRect(list, &lr);
   int used = 0;
   for (int i = 0; i + 1 < static_cast<int>(std::size(kColumns)); ++i) used += kColumns[i].width;
-  const int last = lr.right - used;
+  // Room for the vertical scroll bar is left from the start, so the list
+  // needs no horizontal one once it fills up.
+  const int last = lr.right - used - (::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL ? 0 : ::GetSystemMetrics(SM_CXVSCROLL));
   ListView_SetColumnWidth(list, static_cast<int>(std::size(kColumns)) - 1, last > kMinLastColumn ? last : kMinLastColumn);
 }
 
@@ -239,11 +245,8 @@ std::wstring TfrmSearch::StatusText() const { return status_; }
 void TfrmSearch::FormCreate() {
   Registry = std::make_unique<reg::TExRegistry>();
   Registry->SetResultSink([this](reg::TResultRow&& row) {
-    {
-      std::lock_guard lock(pendingMutex_);
-      pending_.push_back(std::move(row));
-    }
-    if (!rowsPosted_.exchange(true)) ::PostMessageW(hwnd(), kRowsMessage, 0, 0);
+    std::lock_guard lock(pendingMutex_);
+    pending_.push_back(std::move(row));
   });
   worker_ = std::make_unique<TSearchWorker>(hwnd(), kFinishMessage, font_.get(), [this] { btnStopClick(); });
 }
@@ -286,7 +289,8 @@ void TfrmSearch::btnSearchClick() {
   job.WholeString = Checked(idCheckBox4);
   job.LongKeyNames = Checked(idCheckBox5);
   ClearList();
-  worker_->Execute([this, job] { JvThread1Execute(job); });
+  if (worker_->Execute([this, job] { JvThread1Execute(job); }))
+    ::SetTimer(hwnd(), kRowsTimer, kRowsInterval, nullptr);
 }
 
 // On the worker thread: touches no control.
@@ -314,9 +318,15 @@ void TfrmSearch::JvThread1Execute(const TSearchJob& job) {
 
 void TfrmSearch::OnWorkerFinished() {
   if (!worker_ || !worker_->Exists() || !worker_->Ended()) return;
+  FinishWorker(worker_->Number());
+}
+
+void TfrmSearch::FinishWorker(WPARAM number) {
+  if (!worker_->Ended()) return;
+  ::KillTimer(hwnd(), kRowsTimer);
+  // The last rows come in before the finish handler, and before an error box.
   AddRowsFromWorker();
-  worker_->Finish();
-  JvThread1Finish();
+  if (worker_->Finish(number)) JvThread1Finish();
 }
 
 void TfrmSearch::JvThread1Finish() {
@@ -373,7 +383,6 @@ void TfrmSearch::AddRowsFromWorker() {
   {
     std::lock_guard lock(pendingMutex_);
     batch.swap(pending_);
-    rowsPosted_.store(false);
   }
   if (batch.empty()) return;
   if (rows_.empty()) {
@@ -491,14 +500,11 @@ LRESULT TfrmSearch::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return Default(msg, wp, lp);
     case DM_GETDEFID:
       return MAKELRESULT(idBtnSearch, DC_HASDEFID);
-    case kRowsMessage:
-      AddRowsFromWorker();
+    case WM_TIMER:
+      if (wp == kRowsTimer) AddRowsFromWorker();
       return 0;
     case kFinishMessage:
-      if (worker_ && worker_->Exists() && worker_->Ended()) {
-        AddRowsFromWorker();
-        if (worker_->Finish(wp)) JvThread1Finish();
-      }
+      if (worker_ && worker_->Exists() && wp == worker_->Number()) FinishWorker(wp);
       return 0;
     case WM_CLOSE:
       FormClose();

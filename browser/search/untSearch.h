@@ -96,6 +96,7 @@ class TfrmSearch final : public win::Window {
   LRESULT OnNotify(NMHDR* hdr);
   void OnContextMenu(HWND from, LPARAM lp);
   void OnWorkerFinished();
+  void FinishWorker(WPARAM number);
   // Rows the worker found, taken over on the window thread.
   void AddRowsFromWorker();
   void ClearList();
@@ -119,11 +120,10 @@ class TfrmSearch final : public win::Window {
   bool destroyed_ = false;
 
   std::vector<reg::TResultRow> rows_;
-  // The hand-over from the worker: it appends here and posts one message
-  // until the window thread has taken the batch.
+  // The hand-over from the worker: it appends here, the window thread takes
+  // the whole batch on its timer and when the worker has ended.
   std::mutex pendingMutex_;
   std::vector<reg::TResultRow> pending_;
-  std::atomic<bool> rowsPosted_{false};
 };
 
 }  // namespace vsk::search

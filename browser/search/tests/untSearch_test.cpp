@@ -440,10 +440,12 @@ TEST_F(SearchWindow, OptionsAreStoredWhenClosedAndReadWhenFirstShown) {
 }
 
 TEST_F(SearchWindow, ManyRowsArriveCompleteAndInOrder) {
+  // In groups of 100: the in-memory registry finds a sub key by index in
+  // linear time.
   constexpr int kKeys = 30000;
   for (int i = 0; i < kKeys; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "HKCR\\k%05d", i);
+    std::snprintf(name, sizeof name, "HKCR\\g%03d\\k%05d", i / 100, i);
     reg.CreateKey(name);
   }
   Open();
@@ -456,10 +458,10 @@ TEST_F(SearchWindow, ManyRowsArriveCompleteAndInOrder) {
   const auto& rows = form->Rows();
   for (int i = 0; i < kKeys; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "k%05d", i);
+    std::snprintf(name, sizeof name, "g%03d\\k%05d", i / 100, i);
     ASSERT_EQ(rows[static_cast<std::size_t>(i)].Key, name);
   }
-  EXPECT_EQ(Cell(kKeys - 1, 2), L"k29999");
+  EXPECT_EQ(Cell(kKeys - 1, 2), L"g299\\k29999");
 }
 
 }  // namespace
