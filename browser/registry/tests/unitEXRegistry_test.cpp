@@ -205,7 +205,10 @@ TEST_F(ExRegistryWalk, OtherKeyInfoFailureEndsTheSearchWithItsMessage) {
     FAIL() << "no exception";
   } catch (const EExRegistryException& e) {
     EXPECT_EQ(e.Code, 234);
-    EXPECT_STREQ(e.what(), "Error 234 : More data is available.\r\n:Unable to query key info");
+    // The system's text for 234, line break included, sits between the two parts.
+    const std::string text = SystemErrorText(234);
+    EXPECT_TRUE(text.ends_with("\r\n")) << text;
+    EXPECT_EQ(e.what(), "Error 234 : " + text + ":Unable to query key info");
   }
   // Rows found before the failure stay; nothing is left open or searching.
   EXPECT_EQ(rows, (std::vector<TResultRow>{Row("REG_SZ", "Software\\Case", "abc"),
@@ -271,9 +274,16 @@ TEST(ExRegistryPseudoKeys, PerformanceTextKeyIsPassedOver) {
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
-// The message table answers in the native build only; the Windows build asks
-// the system itself.
-#ifndef _WIN32
+#ifdef _WIN32
+// The Windows build asks the system: Wine has no "netmsg.dll" and its table
+// knows 234 but not 99999.
+TEST(SystemErrorTexts, SystemTableUnderWine) {
+  EXPECT_TRUE(SystemErrorText(234).ends_with("\r\n"));
+  EXPECT_EQ(SystemErrorText(99999), "");
+  EXPECT_STREQ(EExRegistryException(99999, "ctx").what(), "Error 99999:ctx");
+}
+#else
+// The message table answers in the native build only.
 class SystemMessageTable : public ::testing::Test {
  protected:
   void SetUp() override { saved = search::sys::NativeMessages(); }
