@@ -80,15 +80,35 @@ std::string Ansi(std::string_view utf8) {
 std::string Utf8FromAnsi(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size() * 2);
-  for (char c : ansi) {
-    const auto b = static_cast<std::uint8_t>(c);
-    char32_t cp = b;
-    // The holes of the code page map to the C1 control of the same number,
-    // as MultiByteToWideChar does.
-    if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80] != 0) cp = kCp1252High[b - 0x80];
-    AppendUtf8(out, cp);
-  }
+  for (char c : ansi) AppendUtf8(out, AnsiCodePoint(static_cast<unsigned char>(c)));
   return out;
+}
+
+char32_t AnsiCodePoint(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0 && kCp1252High[byte - 0x80] != 0) return kCp1252High[byte - 0x80];
+  return byte;
+}
+
+unsigned char UpperAnsi(unsigned char byte) {
+  if (byte >= 'a' && byte <= 'z') return static_cast<unsigned char>(byte - 0x20);
+  // The accented small letters sit 32 above their capitals, except the
+  // division sign; the capitals of s, oe and z with caron and of y with
+  // diaeresis live in 0x80..0x9F.
+  if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) return static_cast<unsigned char>(byte - 0x20);
+  switch (byte) {
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return byte;
+  }
+}
+
+bool SameAnsiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAnsi(static_cast<unsigned char>(a[i])) != UpperAnsi(static_cast<unsigned char>(b[i]))) return false;
+  return true;
 }
 
 }  // namespace vsk

@@ -19,4 +19,14 @@ std::string Ansi(std::string_view utf8);
 // Windows-1252 to UTF-8, for messages and test output.
 std::string Utf8FromAnsi(std::string_view ansi);
 
+// The code point of a Windows-1252 byte; the holes of the code page give the
+// C1 control of the same number, as MultiByteToWideChar does.
+char32_t AnsiCodePoint(unsigned char byte);
+// The capital of a Windows-1252 letter that has one in the code page (a..z,
+// the accented letters, and š, œ, ž, ÿ, whose capitals sit in 0x80..0x9F);
+// every other byte as it is.
+unsigned char UpperAnsi(unsigned char byte);
+// Equal with letter case ignored, as the registry compares names.
+bool SameAnsiText(std::string_view a, std::string_view b);
+
 }  // namespace vsk

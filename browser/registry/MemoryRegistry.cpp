@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/registry/AnsiText.h"
+
 namespace vsk::reg {
 namespace {
 
@@ -27,18 +29,12 @@ constexpr RootName kRoots[] = {
     {kDynData, "HKEY_DYN_DATA", ""},
 };
 
-// The registry compares names by their upper-case form; Windows-1252
+// The registry compares names by their upper-case form, and orders them by
+// the code points of that form (the names are Unicode inside); Windows-1252
 // letters fold as well, so "Schlüssel" and "SCHLÜSSEL" are one key.
-unsigned char Fold(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<unsigned char>(u - 0x20);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<unsigned char>(u - 0x20);
-  return u;
-}
+char32_t Fold(char c) { return AnsiCodePoint(UpperAnsi(static_cast<unsigned char>(c))); }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
+bool SameName(const std::string& a, const std::string& b) { return SameAnsiText(a, b); }
 
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> parts;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "browser/registry/DefaultRegistry.h"
+#include "browser/registry/KeyPath.h"
 
 namespace vsk::reg {
 
@@ -31,7 +32,7 @@ TNTRegistry::TNTRegistry() : api_(Api()) {}
 
 TNTRegistry::~TNTRegistry() = default;
 
-bool TNTRegistry::IsRelative(const std::string& key) { return key.empty() || key[0] != '\\'; }
+bool TNTRegistry::IsRelative(const std::string& key) { return IsRelativePath(key); }
 
 Key TNTRegistry::GetBaseKey(bool relative) const { return currentKey_ && relative ? currentKey_.Get() : rootKey_; }
 
@@ -52,18 +53,9 @@ void TNTRegistry::SetRootKey(Key rootKey) {
   CloseKey();
 }
 
-std::string TNTRegistry::NewPath(bool relative, const std::string& key) const {
-  // Joined only where both sides have text: opening the open key once more
-  // ("") keeps its path, and below a root opened as itself no backslash
-  // leads the path.
-  if (!relative || !currentKey_ || currentPath_.empty()) return key;
-  if (key.empty()) return currentPath_;
-  return currentPath_ + "\\" + key;
-}
-
 bool TNTRegistry::OpenKeyBackupMode(const std::string& key) {
   const bool relative = IsRelative(key);
-  const std::string sub = relative ? key : key.substr(1);
+  const std::string sub = PathBelowBase(key);
   const Key base = GetBaseKey(relative);
   Key opened = 0;
   std::uint32_t disposition = 0;
@@ -71,13 +63,13 @@ bool TNTRegistry::OpenKeyBackupMode(const std::string& key) {
   if (s != kSuccess) s = api_.CreateKeyEx(base, sub, kOptionBackupRestore, kKeyReadWriteCreate, &opened, &disposition);
   if (s != kSuccess) return false;
   KeyHandle handle(api_, opened);
-  ChangeKey(std::move(handle), NewPath(relative, sub));
+  ChangeKey(std::move(handle), JoinedPath(relative && currentKey_, currentPath_, sub));
   return true;
 }
 
 bool TNTRegistry::OpenKey(const std::string& key, bool canCreate) {
   const bool relative = IsRelative(key);
-  const std::string sub = relative ? key : key.substr(1);
+  const std::string sub = PathBelowBase(key);
   const Key base = GetBaseKey(relative);
   Key opened = 0;
   Status s;
@@ -92,7 +84,7 @@ bool TNTRegistry::OpenKey(const std::string& key, bool canCreate) {
   }
   if (s != kSuccess) return false;
   KeyHandle handle(api_, opened);
-  ChangeKey(std::move(handle), NewPath(relative, sub));
+  ChangeKey(std::move(handle), JoinedPath(relative && currentKey_, currentPath_, sub));
   return true;
 }
 
@@ -114,17 +106,8 @@ void TNTRegistry::ReadNames(bool keys, std::vector<std::string>& strings) {
   strings.clear();
   TNTKeyInfo info;
   if (!GetKeyInfo(info)) return;
-  const std::uint32_t bufLen = (keys ? info.MaxSubKeyLen : info.MaxValueLen) + 1;
-  const std::uint32_t count = keys ? info.NumSubKeys : info.NumValues;
-  std::string buffer(bufLen, '\0');
-  // The counts of the key information bound the loop: some keys answer
-  // every index with an error and never with "no more items".
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t len = bufLen;
-    const Status s = keys ? api_.EnumKeyEx(currentKey_.Get(), i, buffer.data(), &len)
-                          : api_.EnumValue(currentKey_.Get(), i, buffer.data(), &len, nullptr, nullptr, nullptr);
-    if (s == kSuccess) strings.emplace_back(buffer.c_str());
-  }
+  reg::ReadNames(api_, currentKey_.Get(), keys, keys ? info.NumSubKeys : info.NumValues,
+                 keys ? info.MaxSubKeyLen : info.MaxValueLen, strings);
 }
 
 void TNTRegistry::GetKeyNames(std::vector<std::string>& strings) { ReadNames(true, strings); }

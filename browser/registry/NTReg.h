@@ -85,8 +85,6 @@ class TNTRegistry {
  private:
   Key GetBaseKey(bool relative) const;
   void ChangeKey(KeyHandle handle, const std::string& path);
-  // The path a successful open of key gives, as the accessor names it.
-  std::string NewPath(bool relative, const std::string& key) const;
   TDataKind GetData(const std::string& name, std::uint8_t* buffer, std::uint32_t size);
   void PutData(const std::string& name, const std::uint8_t* buffer, TDataKind kind, std::uint32_t size);
   void ReadNames(bool keys, std::vector<std::string>& strings);

@@ -1,13 +1,9 @@
 #include "browser/registry/Registry.h"
 
-#include <utility>
-
-#include "browser/registry/KeyHandle.h"
+#include "browser/registry/KeyPath.h"
 
 namespace vsk::reg {
 namespace {
-
-bool IsRelative(const std::string& key) { return key.empty() || key[0] != '\\'; }
 
 // STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS
 constexpr std::uint32_t kReadNoNotify = 0x20009;
@@ -18,7 +14,7 @@ TRegistry::TRegistry() : TRegistry(kCurrentUser) {}
 
 TRegistry::TRegistry(Key rootKey) : api_(Api()), rootKey_(rootKey) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry() = default;
 
 void TRegistry::SetRootKey(Key rootKey) {
   if (rootKey == rootKey_) return;
@@ -26,17 +22,16 @@ void TRegistry::SetRootKey(Key rootKey) {
   CloseKey();
 }
 
-Key TRegistry::GetBaseKey(bool relative) const { return currentKey_ != 0 && relative ? currentKey_ : rootKey_; }
+Key TRegistry::GetBaseKey(bool relative) const { return currentKey_ && relative ? currentKey_.Get() : rootKey_; }
 
 void TRegistry::CloseKey() {
-  // Taking the handle into a KeyHandle closes it, unless it is a root.
-  KeyHandle closing(api_, std::exchange(currentKey_, 0));
+  currentKey_.Reset();
   currentPath_.clear();
 }
 
 bool TRegistry::OpenWith(const std::string& key, bool canCreate, std::uint32_t access) {
-  const bool relative = IsRelative(key);
-  const std::string sub = relative ? key : key.substr(1);
+  const bool relative = IsRelativePath(key);
+  const std::string sub = PathBelowBase(key);
   Key opened = 0;
   Status s;
   if (canCreate && !sub.empty()) {
@@ -46,10 +41,10 @@ bool TRegistry::OpenWith(const std::string& key, bool canCreate, std::uint32_t a
     s = api_.OpenKeyEx(GetBaseKey(relative), sub, access, &opened);
   }
   if (s != kSuccess) return false;
-  std::string path = sub;
-  if (relative && currentKey_ != 0 && !currentPath_.empty()) path = sub.empty() ? currentPath_ : currentPath_ + "\\" + sub;
+  KeyHandle handle(api_, opened);
+  std::string path = JoinedPath(relative && currentKey_, currentPath_, sub);
   CloseKey();
-  currentKey_ = opened;
+  currentKey_ = std::move(handle);
   currentPath_ = std::move(path);
   return true;
 }
@@ -62,43 +57,34 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   return false;
 }
 
-Key TRegistry::GetKey(const std::string& key, std::uint32_t access) {
-  const bool relative = IsRelative(key);
+KeyHandle TRegistry::GetKey(const std::string& key, std::uint32_t access) {
   Key opened = 0;
-  if (api_.OpenKeyEx(GetBaseKey(relative), relative ? key : key.substr(1), access, &opened) != kSuccess) return 0;
-  return opened;
+  if (api_.OpenKeyEx(GetBaseKey(IsRelativePath(key)), PathBelowBase(key), access, &opened) != kSuccess) return {};
+  return KeyHandle(api_, opened);
 }
 
-bool TRegistry::KeyExists(const std::string& key) {
-  KeyHandle opened(api_, GetKey(key, kKeyRead));
-  return static_cast<bool>(opened);
-}
+bool TRegistry::KeyExists(const std::string& key) { return static_cast<bool>(GetKey(key, kKeyRead)); }
 
 std::vector<std::string> TRegistry::GetKeyNames() {
   std::vector<std::string> names;
-  if (currentKey_ == 0) return names;
+  if (!currentKey_) return names;
   std::uint32_t count = 0, maxLen = 0;
-  if (api_.QueryInfoKey(currentKey_, nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr) != kSuccess)
+  if (api_.QueryInfoKey(currentKey_.Get(), nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr) != kSuccess)
     return names;
-  std::string buffer(maxLen + 1, '\0');
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t len = maxLen + 1;
-    if (api_.EnumKeyEx(currentKey_, i, buffer.data(), &len) == kSuccess) names.emplace_back(buffer.c_str());
-  }
+  ReadNames(api_, currentKey_.Get(), true, count, maxLen, names);
   return names;
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
-  const bool relative = IsRelative(key);
-  const std::string sub = relative ? key : key.substr(1);
+  const std::string sub = PathBelowBase(key);
   // An empty name would delete the open key or the root itself.
   if (sub.empty()) return false;
-  return api_.DeleteKey(GetBaseKey(relative), sub) == kSuccess;
+  return api_.DeleteKey(GetBaseKey(IsRelativePath(key)), sub) == kSuccess;
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-  return currentKey_ != 0 && api_.DeleteValue(currentKey_, name) == kSuccess;
+  return currentKey_ && api_.DeleteValue(currentKey_.Get(), name) == kSuccess;
 }
 
 }  // namespace vsk::reg

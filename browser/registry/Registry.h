@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/registry/KeyHandle.h"
 #include "browser/registry/RegistryApi.h"
 
 namespace vsk::reg {
@@ -22,7 +23,7 @@ class TRegistry {
   Key RootKey() const { return rootKey_; }
   // Another root closes the open key.
   void SetRootKey(Key rootKey);
-  Key CurrentKey() const { return currentKey_; }
+  Key CurrentKey() const { return currentKey_.Get(); }
   const std::string& CurrentPath() const { return currentPath_; }
 
   // Paths are relative to the open key, or to the root when they begin
@@ -39,13 +40,13 @@ class TRegistry {
 
  private:
   Key GetBaseKey(bool relative) const;
-  // Opens key (relative as for OpenKey) with access; 0 on failure.
-  Key GetKey(const std::string& key, std::uint32_t access);
+  // Opens key (relative as for OpenKey) with access; empty on failure.
+  KeyHandle GetKey(const std::string& key, std::uint32_t access);
   bool OpenWith(const std::string& key, bool canCreate, std::uint32_t access);
 
   RegistryApi& api_;  // the registry this accessor was made on
   Key rootKey_;
-  Key currentKey_ = 0;
+  KeyHandle currentKey_;
   std::string currentPath_;
 };
 

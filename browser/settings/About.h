@@ -15,7 +15,7 @@
 namespace vsk::settings {
 
 // Appended to the mail link: the subject of the new mail.
-inline constexpr const wchar_t* kMailSubject = L"?Subject= vskRegistryBrowser Anfrage";
+inline constexpr const wchar_t* kMailSubject = L"?Subject= Tarnwell Enquiry";
 
 // Draws the program's logo centred in r: a small key tree and "vsk".
 void DrawLogo(HDC dc, const RECT& r);

@@ -1,25 +1,10 @@
 #include "browser/settings/MenuStates.h"
 
 #include "browser/registry/NTReg.h"
+#include "browser/settings/MenuText.h"
 #include "browser/window/WinText.h"
 
 namespace vsk::settings {
-namespace {
-
-std::wstring CaptionOf(HMENU menu, UINT pos) {
-  MENUITEMINFOW mii{};
-  mii.cbSize = sizeof mii;
-  mii.fMask = MIIM_STRING;
-  if (!::GetMenuItemInfoW(menu, pos, TRUE, &mii) || mii.cch == 0) return {};
-  std::wstring text(mii.cch + 1, L'\0');
-  mii.dwTypeData = text.data();
-  mii.cch = static_cast<UINT>(text.size());
-  if (!::GetMenuItemInfoW(menu, pos, TRUE, &mii)) return {};
-  text.resize(mii.cch);
-  return text;
-}
-
-}  // namespace
 
 std::string MenuStateName(const std::wstring& caption) {
   std::wstring name;
@@ -48,7 +33,7 @@ void StoreMenuStates(HWND owner, HMENU menu, const std::string& keyPath, bool sa
       continue;
     }
     if (mii.fType & MFT_SEPARATOR) continue;
-    std::string name = MenuStateName(CaptionOf(menu, static_cast<UINT>(i)));
+    std::string name = MenuStateName(MenuItemText(menu, static_cast<UINT>(i), true));
     if (name == "-") continue;
     bool checked = (mii.fState & MFS_CHECKED) != 0;
     if (save) {

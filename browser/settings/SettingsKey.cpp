@@ -4,27 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "browser/registry/AnsiText.h"
+
 namespace vsk::settings {
 namespace {
-
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  // Windows-1252: the accented capitals sit 32 below their small letters,
-  // except the multiplication sign; a few capitals live in 0x80..0x9F.
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  switch (c) {
-    case 0x8A:
-      return 0x9A;
-    case 0x8C:
-      return 0x9C;
-    case 0x8E:
-      return 0x9E;
-    case 0x9F:
-      return 0xFF;
-    default:
-      return c;
-  }
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -87,12 +70,7 @@ reg::KeyHandle CreateUserKey(const std::string& path) {
   return reg::KeyHandle(reg::Api(), key);
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameText(std::string_view a, std::string_view b) { return SameAnsiText(a, b); }
 
 std::optional<bool> ParseBool(std::string_view text) {
   text = Trim(text);

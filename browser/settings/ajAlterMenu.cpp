@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser/settings/MenuText.h"
 #include "browser/window/Window.h"
 
 namespace vsk::settings {
@@ -131,19 +132,7 @@ bool TajAlterMenu::FindItem(const ItemRecord& record, LiveItem& item) const {
     if (!::GetMenuItemInfoW(record.menu, static_cast<UINT>(i), TRUE, &mii)) continue;
     if (mii.dwItemData != reinterpret_cast<ULONG_PTR>(&record)) continue;
     item.info = mii;
-    item.text.clear();
-    if (mii.cch > 0) {
-      std::wstring text(mii.cch + 1, L'\0');
-      MENUITEMINFOW s{};
-      s.cbSize = sizeof s;
-      s.fMask = MIIM_STRING;
-      s.dwTypeData = text.data();
-      s.cch = static_cast<UINT>(text.size());
-      if (::GetMenuItemInfoW(record.menu, static_cast<UINT>(i), TRUE, &s)) {
-        text.resize(s.cch);
-        item.text = std::move(text);
-      }
-    }
+    item.text = MenuItemText(record.menu, static_cast<UINT>(i), true);
     return true;
   }
   return false;

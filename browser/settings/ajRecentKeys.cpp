@@ -1,5 +1,6 @@
 #include "browser/settings/ajRecentKeys.h"
 
+#include "browser/settings/MenuText.h"
 #include "browser/settings/SettingsKey.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/window/WinText.h"
@@ -22,21 +23,6 @@ int PositionOfCommand(HMENU menu, UINT id) {
   return -1;
 }
 
-// The text of an item, also of an owner-drawn one (GetMenuString gives
-// nothing for those).
-std::wstring MenuText(HMENU menu, UINT item, bool byPosition) {
-  MENUITEMINFOW mii{};
-  mii.cbSize = sizeof mii;
-  mii.fMask = MIIM_STRING;
-  if (!::GetMenuItemInfoW(menu, item, byPosition, &mii) || mii.cch == 0) return {};
-  std::wstring text(mii.cch + 1, L'\0');
-  mii.dwTypeData = text.data();
-  mii.cch = static_cast<UINT>(text.size());
-  if (!::GetMenuItemInfoW(menu, item, byPosition, &mii)) return {};
-  text.resize(mii.cch);
-  return text;
-}
-
 }  // namespace
 
 TajRecentKeys::TajRecentKeys(HWND owner, HMENU menuBar, HMENU bookmarksPopup, UINT insertBeforeCommand,
@@ -50,7 +36,7 @@ TajRecentKeys::TajRecentKeys(HWND owner, HMENU menuBar, HMENU bookmarksPopup, UI
       store_(std::string(kSettingsRoot) + FSubKey) {
   int pos = PositionOfPopup(menuBar_, FMenuItem);
   if (pos >= 0) {
-    if (std::wstring text = MenuText(menuBar_, static_cast<UINT>(pos), true); !text.empty()) caption_ = text;
+    if (std::wstring text = MenuItemText(menuBar_, static_cast<UINT>(pos), true); !text.empty()) caption_ = text;
   } else {
     detached_.reset(FMenuItem);
   }
@@ -83,7 +69,7 @@ bool TajRecentKeys::HasBookmark(const std::string& path) const { return Contains
 bool TajRecentKeys::HandleCommand(UINT id) {
   if (id < kFirstCommand || id >= kFirstCommand + kMaxBookmarks) return false;
   // Copied out of the entry now: navigating rebuilds the menu, entry included.
-  std::wstring caption = MenuText(FMenuItem, id, false);
+  std::wstring caption = MenuItemText(FMenuItem, id, false);
   if (caption.empty()) return true;
   std::string path = PathFromCaption(win::WideToAnsi(caption));
   if (FOnNavigate) FOnNavigate(path);

@@ -29,4 +29,23 @@ TEST(AnsiText, RoundTripsThroughUtf8) {
     EXPECT_EQ(vsk::Utf8FromAnsi(vsk::Ansi(text)), text);
 }
 
+TEST(AnsiText, FoldsLettersOfTheCodePage) {
+  struct Fold {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"hkcu\\software", "HKCU\\SOFTWARE", true},
+      {"\xFC" "ber", "\xDC" "BER", true},  // über, ÜBER
+      {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", true},  // š œ ž ÿ and their capitals
+      {"\xF7", "\xD7", false},               // division and multiplication signs
+      {"[", "{", false},                      // only letters fold
+      {"abc", "abcd", false},
+  };
+  for (const Fold& c : cases) EXPECT_EQ(vsk::SameAnsiText(c.a, c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_EQ(vsk::AnsiCodePoint(0x80), U'\u20AC');
+  EXPECT_EQ(vsk::AnsiCodePoint(0x81), char32_t{0x81});  // a hole of the code page
+  EXPECT_EQ(vsk::AnsiCodePoint(0xDC), U'\u00DC');
+}
+
 }  // namespace

@@ -58,8 +58,10 @@ TEST_F(MemoryRegistryTest, OpenKeyExOpensExistingKeysOnly) {
 }
 
 TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
-  for (const char* name : {"beta", "Alpha", "_x", "Gamma", "alpha2", "Über"})
+  // Ordered by the code points of the capitals: Ü (U+00DC), Š (U+0160), € (U+20AC).
+  for (const char* name : {"beta", "\x80uro", "Alpha", "_x", "\x9A" "alter", "Gamma", "alpha2", "\xDC" "ber"})
     reg.CreateKey(std::string(kBase) + "\\" + name);
+  EXPECT_TRUE(reg.Exists(std::string(kBase) + "\\\x8A" "ALTER"));
   for (const char* name : {"z", "A", "m"}) reg.SetDword(kBase, name, 1);
   Key k = Open("Software\\T");
   std::vector<std::string> keys, values;
@@ -79,7 +81,8 @@ TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
     ASSERT_EQ(s, kSuccess);
     values.push_back(buf);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma", "_x", "Über"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma", "_x", "\xDC" "ber", "\x9A" "alter",
+                                            "\x80uro"}));
   EXPECT_EQ(values, (std::vector<std::string>{"z", "A", "m"}));
   reg.CloseKey(k);
 }

@@ -271,5 +271,44 @@ TEST_F(WinRegistryTest, MemoryRegistryAnswersAsTheRealOne) {
   EXPECT_EQ(mem.OpenHandleCount(), 0u);
 }
 
+// Names with letters of the whole code page: one key whatever their case,
+// and the order the tree shows them in.
+TEST_F(WinRegistryTest, MemoryRegistryFoldsAndOrdersNamesAsTheRealOne) {
+  WinRegistry win;
+  MemoryRegistry mem;
+  const std::vector<std::string> made = {"Zeta", "\x80uro", "\xDC" "ber", "\x9A" "alter", "_x", "alpha", "\xFF" "y"};
+  const std::vector<std::string> asked = {"ZETA", "\x80URO", "\xFC" "BER", "\x8A" "ALTER", "_X", "ALPHA", "\x9F" "Y"};
+  std::vector<std::string> order[2];
+  std::vector<Status> opened[2];
+  RegistryApi* apis[2] = {&win, &mem};
+  for (int i = 0; i < 2; ++i) {
+    RegistryApi& a = *apis[i];
+    for (const std::string& name : made) {
+      Key k = 0;
+      ASSERT_EQ(a.CreateKeyEx(kCurrentUser, base + "\\" + name, 0, kKeyAllAccess, &k, nullptr), kSuccess);
+      a.CloseKey(k);
+    }
+    for (const std::string& name : asked) {
+      Key k = 0;
+      opened[i].push_back(a.OpenKeyEx(kCurrentUser, base + "\\" + name, kKeyRead, &k));
+      if (opened[i].back() == kSuccess) a.CloseKey(k);
+    }
+    Key parent = 0;
+    ASSERT_EQ(a.OpenKeyEx(kCurrentUser, base, kKeyRead, &parent), kSuccess);
+    char name[64];
+    for (std::uint32_t n = 0;; ++n) {
+      std::uint32_t len = sizeof name;
+      if (a.EnumKeyEx(parent, n, name, &len) != kSuccess) break;
+      order[i].emplace_back(name, len);
+    }
+    a.CloseKey(parent);
+  }
+  EXPECT_EQ(opened[0], std::vector<Status>(asked.size(), kSuccess));
+  EXPECT_EQ(opened[1], opened[0]);
+  EXPECT_EQ(order[0].size(), made.size());
+  EXPECT_EQ(order[1], order[0]);
+  EXPECT_EQ(mem.OpenHandleCount(), 0u);
+}
+
 }  // namespace
 }  // namespace vsk::reg

@@ -99,7 +99,7 @@ TEST(About, LinkClicksAskTheShell) {
     ::SendMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   }
   EXPECT_EQ(ui.opened, (std::vector<std::wstring>{L"https://www.example.com/vsk",
-                                                  L"mailto:vsk@example.com?Subject= vskRegistryBrowser Anfrage"}));
+                                                  L"mailto:vsk@example.com?Subject= Tarnwell Enquiry"}));
   ::SendMessageW(about.Control(TfrmAbout::kLblAddress), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   EXPECT_EQ(ui.opened.size(), 2u) << "the note is no link";
 }
