@@ -116,6 +116,25 @@ double BareValues(int n) {
   return t;
 }
 
+// The enumeration the window needs to learn the names (one call per sub
+// key or value), which the bare calls above leave out.
+double BareEnumeration(const std::string& path, int n, bool keys) {
+  HKEY k = Create(path);
+  char name[260];
+  auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    DWORD len = sizeof name;
+    if (keys) {
+      ::RegEnumKeyExA(k, static_cast<DWORD>(i), name, &len, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      ::RegEnumValueA(k, static_cast<DWORD>(i), name, &len, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  double t = Seconds(start);
+  ::RegCloseKey(k);
+  return t;
+}
+
 struct WindowTimes {
   double expand = 0;
   double fill = 0;
@@ -159,27 +178,36 @@ int main() {
     MakeValues(s[1]);
   }
 
-  double expand[2], fill[2];
+  struct Figures {
+    double window = 1e9, bare = 1e9, enumeration = 1e9;
+    int items = 0;
+  };
+  Figures expand[2], fill[2];
   for (int i = 0; i < 2; ++i) {
     const int keys = sizes[i][0], values = sizes[i][1];
-    double bareExpand = 1e9, bareValues = 1e9, winExpand = 1e9, winFill = 1e9;
-    WindowTimes last;
     for (int r = 0; r < kRepeats; ++r) {
-      bareExpand = std::min(bareExpand, BareExpand(keys));
-      bareValues = std::min(bareValues, BareValues(values));
-      last = InWindow(keys, values);
-      winExpand = std::min(winExpand, last.expand);
-      winFill = std::min(winFill, last.fill);
+      expand[i].bare = std::min(expand[i].bare, BareExpand(keys));
+      expand[i].enumeration = std::min(expand[i].enumeration, BareEnumeration(KeysPath(keys), keys, true));
+      fill[i].bare = std::min(fill[i].bare, BareValues(values));
+      fill[i].enumeration = std::min(fill[i].enumeration, BareEnumeration(ValuesPath(values), values, false));
+      WindowTimes w = InWindow(keys, values);
+      expand[i].window = std::min(expand[i].window, w.expand);
+      fill[i].window = std::min(fill[i].window, w.fill);
+      expand[i].items = w.nodes;
+      fill[i].items = w.rows;
     }
-    expand[i] = winExpand;
-    fill[i] = winFill;
-    std::printf("expand %5d sub keys: window %.3f s, bare calls %.3f s, ratio %.2f (goal <= 1.5), %d nodes\n", keys,
-                winExpand, bareExpand, winExpand / bareExpand, last.nodes);
-    std::printf("list   %5d values:   window %.3f s, bare calls %.3f s, ratio %.2f (goal <= 1.5), %d rows\n", values,
-                winFill, bareValues, winFill / bareValues, last.rows);
+    auto print = [](const char* what, int n, const char* unit, const Figures& f) {
+      std::printf("%s %5d %-9s window %.3f s | bare calls %.3f s, ratio %.2f (goal <= 1.5) | with the name "
+                  "enumeration %.3f s, ratio %.2f | %d shown\n",
+                  what, n, unit, f.window, f.bare, f.window / f.bare, f.bare + f.enumeration,
+                  f.window / (f.bare + f.enumeration), f.items);
+    };
+    print("expand", keys, "sub keys:", expand[i]);
+    print("list  ", values, "values:", fill[i]);
   }
-  std::printf("growth from half size to full size (linear: 2.0): expand %.2f, list %.2f\n", expand[1] / expand[0],
-              fill[1] / fill[0]);
+  std::printf("growth from half to full size (linear: 2.0): expand window %.2f, bare %.2f; list window %.2f, bare %.2f\n",
+              expand[1].window / expand[0].window, expand[1].bare / expand[0].bare, fill[1].window / fill[0].window,
+              fill[1].bare / fill[0].bare);
 
   ::RegDeleteTreeA(HKEY_CURRENT_USER, Base().c_str());
   ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-bench");
