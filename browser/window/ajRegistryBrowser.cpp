@@ -103,7 +103,8 @@ void TfrmRegBrowser::Show(int showCommand) {
     shown_ = true;
     win::Guarded(hwnd(), [this] { FormShow(); });
   }
-  ::ShowWindow(hwnd(), showCommand);
+  // A restored placement has shown the window already, maximized or not.
+  if (!(placementRestored_ && showCommand != SW_HIDE)) ::ShowWindow(hwnd(), showCommand);
   ::UpdateWindow(hwnd());
 }
 
@@ -275,10 +276,10 @@ void TfrmRegBrowser::FormCreate() {
 
 void TfrmRegBrowser::FormShow() {
   settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, false);
-  if (!placementRestored_) {
-    placementRestored_ = true;
+  if (!placementRead_) {
+    placementRead_ = true;
     settings::FormStorage storage("frmRegBrowser");
-    storage.RestorePlacement(hwnd());
+    placementRestored_ = storage.RestorePlacement(hwnd());
     RECT rc{};
     ::GetClientRect(hwnd(), &rc);
     // Stored sizes are clamped to the window: never trusted as they are.

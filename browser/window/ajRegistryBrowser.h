@@ -250,7 +250,8 @@ class TfrmRegBrowser final : public win::Window {
   int listUpdates_ = 0;
   bool quitOnDestroy_ = false;
   bool shown_ = false;
-  bool placementRestored_ = false;
+  bool placementRead_ = false;
+  bool placementRestored_ = false;  // and shown by the stored placement
 };
 
 }  // namespace vsk::browser

@@ -688,5 +688,41 @@ TEST_F(BrowserTest, SplittersSizeTheTreeAndTheList) {
   EXPECT_EQ(form_.ListHeight(), 20) << "never smaller than a minimum";
 }
 
+TEST_F(BrowserTest, ClosingStoresTheMenuMarkAndSizesWhichComeBackClamped) {
+  ::SendMessageW(form_.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(form_.hwnd(), nullptr);
+  DWORD menu = 7, size = sizeof menu;
+  ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\Settings", "Menu",
+                           RRF_RT_REG_DWORD, nullptr, &menu, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(menu, 0u);
+
+  struct Case {
+    DWORD width, height;
+    int shownWidth, shownHeight;
+  };
+  for (const Case& c : {Case{250, 200, 250, 200}, Case{99999, 0xffffffff, -1, 20}}) {
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\frmRegBrowser", 0,
+                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(k, "tvRegistry.Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.width), 4);
+    ::RegSetValueExA(k, "lvRegistry.Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.height), 4);
+    ::RegCloseKey(k);
+    TfrmRegBrowser again;
+    ASSERT_NE(again.Create(), nullptr);
+    again.Show(SW_HIDE);
+    RECT client{};
+    ::GetClientRect(again.hwnd(), &client);
+    if (c.shownWidth > 0) {
+      EXPECT_EQ(again.TreeWidth(), c.shownWidth);
+    } else {  // too wide for the window: clamped to it
+      EXPECT_LT(again.TreeWidth(), client.right);
+      EXPECT_GT(again.TreeWidth(), 0);
+    }
+    EXPECT_EQ(again.ListHeight(), c.shownHeight);
+  }
+}
+
 }  // namespace
 }  // namespace vsk::browser

@@ -1,0 +1,83 @@
+// Puts the main window on the screen in a given state, for a look or a
+// screenshot: a demonstration key under HKCU\Software\vsk-tests\show with
+// values of every kind, selected, and optionally one of its rows clicked.
+//   BrowserShow.exe [seconds] [value name to click]
+// The key is removed when the window closes or the time is up.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/window/WinText.h"
+#include "browser/window/ajRegistryBrowser.h"
+
+namespace {
+
+constexpr char kDemo[] = "Software\\vsk-tests\\show";
+
+void Set(HKEY k, const char* name, DWORD type, std::vector<BYTE> data) {
+  ::RegSetValueExA(k, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+}
+
+void MakeDemoKey() {
+  HKEY k = nullptr;
+  ::RegCreateKeyExA(HKEY_CURRENT_USER, kDemo, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  Set(k, "", REG_SZ, {'D', 'e', 'm', 'o', 0});
+  Set(k, "Anzahl", REG_DWORD, {0x1a, 0, 0, 0});
+  Set(k, "Maske", REG_DWORD, {0xff, 0xff, 0xff, 0xff});
+  Set(k, "BigEndian", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 0x1a});
+  std::vector<BYTE> bytes;
+  for (int i = 0; i < 64; ++i) bytes.push_back(static_cast<BYTE>(i * 7 + 0x20));
+  Set(k, "Bytes", REG_BINARY, bytes);
+  Set(k, "Leer", REG_BINARY, {});
+  Set(k, "Liste", REG_MULTI_SZ, {'e', 'i', 'n', 's', 0, 'z', 'w', 'e', 'i', 0, 0});
+  Set(k, "Pfad", REG_EXPAND_SZ, {'%', 'S', 'y', 's', 't', 'e', 'm', 'R', 'o', 'o', 't', '%', 0});
+  Set(k, "Schl\xfcssel", REG_SZ, {0xdc, 'b', 'e', 'r', ' ', 'a', 'l', 'l', 'e', 's', 0});
+  Set(k, "Gro\xdf", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
+  HKEY sub = nullptr;
+  for (const char* name : {"Alpha", "beta", "Gamma\\Tiefer"}) {
+    ::RegCreateKeyExA(k, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+    ::RegCloseKey(sub);
+  }
+  ::RegCloseKey(k);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  const std::string click = argc > 2 ? argv[2] : "";
+  MakeDemoKey();
+  {
+    vsk::browser::TfrmRegBrowser form;
+    form.Create();
+    form.Show(SW_SHOWNORMAL);
+    form.GotoRegPath(std::string("HKCU\\") + kDemo);
+    if (!click.empty()) {
+      HWND list = form.lvRegistry();
+      const std::wstring wanted = vsk::win::Wide(click);
+      for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+        wchar_t text[256]{};
+        ListView_GetItemText(list, i, 0, text, 256);
+        if (wanted == text) {
+          ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+          form.lvRegistryClick();
+        }
+      }
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end && ::IsWindow(form.hwnd())) {
+      if (!vsk::win::PumpMessages()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, kDemo);
+  return 0;
+}
