@@ -11,8 +11,8 @@ Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out, 
   LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
   reader.SetNeedle(needle);
   Counts counts;
-  std::string currentKey;   // upper-cased, as written above matching values
-  std::string lastWritten;  // the key line last written above a value
+  std::string currentKey;       // upper-cased, as written above matching values
+  std::string lastWritten;      // the key line last written above a value
   bool copyingSection = false;  // the rest of a matching key's section
   bool copyingValue = false;    // the continuation lines of a matching value
   bool prevContinues = false;   // the line before ended in a backslash

@@ -28,9 +28,15 @@ void LookUpAlias(Host& host, std::string& path) {
 
 std::string RewriteJumpPath(std::string path) {
   static constexpr std::string_view kSteps[][2] = {
-      {"ARBEITSPLATZ\\", ""}, {"HKU", "HKEY_USERS"},         {"HKCR", "HKEY_CLASSES_ROOT"},
-      {"HKCU", "HKEY_CURRENT_USER"}, {"HKLM", "HKEY_LOCAL_MACHINE"}, {"[", ""},
-      {"]", ""},              {"\\\\", "\\"},                {"\\", "\\\\"},
+      {"ARBEITSPLATZ\\", ""},
+      {"HKU", "HKEY_USERS"},
+      {"HKCR", "HKEY_CLASSES_ROOT"},
+      {"HKCU", "HKEY_CURRENT_USER"},
+      {"HKLM", "HKEY_LOCAL_MACHINE"},
+      {"[", ""},
+      {"]", ""},
+      {"\\\\", "\\"},
+      {"\\", "\\\\"},
   };
   for (const auto& step : kSteps) path = ReplaceAll(path, step[0], step[1]);
   return path;

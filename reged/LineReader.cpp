@@ -198,7 +198,8 @@ bool LineReader::SkipToMatch() {
     const char* bracket = FindLast(raw + pos_, end, '[');
     if (!bracket) break;
     const std::size_t q = static_cast<std::size_t>(bracket - raw);
-    const bool lineStart = q == pos_ || raw[q - 1] == '\r' || (raw[q - 1] == '\n' && q >= pos_ + 2 && raw[q - 2] == '\r');
+    const bool lineStart =
+        q == pos_ || raw[q - 1] == '\r' || (raw[q - 1] == '\n' && q >= pos_ + 2 && raw[q - 2] == '\r');
     if (lineStart && q + 3 <= start && upper[q + 1] == 'H' && upper[q + 2] == 'K') {
       const char* lineEnd = static_cast<const char*>(std::memchr(bracket, '\r', start - q));
       skippedKey_ = std::string_view(upper + q, static_cast<std::size_t>(lineEnd - bracket));

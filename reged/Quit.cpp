@@ -12,8 +12,9 @@ void Editor::Quit() {
   host_.Delete(kSnapshotFile);
   std::vector<std::string> exports = host_.Find("*.Export.REG");
   if (exports.empty()) return;
-  const std::string text = Ansi("Sollen die vorhandenen Exportdateien gelöscht werden?\r"
-                                "(Clean- und Replace-Backups bleiben erhalten)");
+  const std::string text = Ansi(
+      "Sollen die vorhandenen Exportdateien gelöscht werden?\r"
+      "(Clean- und Replace-Backups bleiben erhalten)");
   if (host_.Message(text, "vskRegEdit 1.0: Quit", Buttons::YesNo) != Answer::Yes) return;
   for (const std::string& name : exports) {
     if (!host_.Delete(name)) break;

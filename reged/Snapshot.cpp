@@ -20,7 +20,7 @@ std::optional<std::string> PrepareSearchString(std::string_view field) {
 
 std::string ResultFileName(std::string_view searchString, std::string_view suffix) {
   static constexpr std::string_view kSteps[][2] = {
-      {"\\\\", "#"}, {"/", "#"}, {"?", "#"}, {"*", "#"}, {",", ""}, {";", ""}, {">", ""},
+      {"\\\\", "#"}, {"/", "#"}, {"?", "#"}, {"*", "#"}, {",", ""},  {";", ""},  {">", ""},
       {"<", ""},     {"|", ""},  {"=", "-"}, {" ", "_"}, {":", "."}, {"\"", ""},
   };
   std::string name(searchString);
@@ -104,9 +104,9 @@ void Editor::ShowNoSnapshot() {
 }
 
 void Editor::ShowWriteFailed(const std::string& fileName) {
-  host_.Message(Ansi("Die Datei ") + fileName +
-                    Ansi(" konnte nicht vollständig geschrieben werden.\rEs wird nichts importiert."),
-                "vskRegEdit 1.0", Buttons::Ok);
+  host_.Message(
+      Ansi("Die Datei ") + fileName + Ansi(" konnte nicht vollständig geschrieben werden.\rEs wird nichts importiert."),
+      "vskRegEdit 1.0", Buttons::Ok);
 }
 
 void Editor::ShowNoMatch(const std::string& search) {
@@ -116,8 +116,8 @@ void Editor::ShowNoMatch(const std::string& search) {
 void Editor::ShowCounts(const char* command, const std::string& search, unsigned long keys, unsigned long values,
                         const char* lastLine) {
   if (settings_.countMute) return;
-  const std::string text = "Suche nach " + search + " erledigt. \r\r " + std::to_string(keys) +
-                           Ansi(" Schlüssel") + "\r " + std::to_string(values) + " Werte. \r\r" + lastLine;
+  const std::string text = "Suche nach " + search + " erledigt. \r\r " + std::to_string(keys) + Ansi(" Schlüssel") +
+                           "\r " + std::to_string(values) + " Werte. \r\r" + lastLine;
   host_.Message(text, std::string("vskReged 1.0: ") + command + " " + search, Buttons::Ok);
 }
 

@@ -30,8 +30,7 @@ struct Counts {
 
 // One pass over a snapshot each. needle is the prepared search string;
 // blockSize is the reader's block (tests make it small).
-Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out,
-                  std::size_t blockSize = 1 << 20);
+Counts ScanExport(InputFile& snapshot, std::string_view needle, RegWriter& out, std::size_t blockSize = 1 << 20);
 Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean, RegWriter& undo,
                  std::size_t blockSize = 1 << 20);
 // replacementValue goes into value lines (backslashes doubled),

@@ -46,8 +46,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
-void ReplaceInRaw(std::string_view raw, std::string_view upper, std::string_view needle,
-                  std::string_view replacement, std::string& out) {
+void ReplaceInRaw(std::string_view raw, std::string_view upper, std::string_view needle, std::string_view replacement,
+                  std::string& out) {
   std::size_t pos = 0;
   for (;;) {
     const std::size_t hit = needle.empty() ? std::string_view::npos : upper.find(needle, pos);

@@ -20,8 +20,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 // Replaces every occurrence of needle (upper-cased) found in upper, the
 // upper-cased copy of raw, by replacement; the rest keeps raw's letters.
-void ReplaceInRaw(std::string_view raw, std::string_view upper, std::string_view needle,
-                  std::string_view replacement, std::string& out);
+void ReplaceInRaw(std::string_view raw, std::string_view upper, std::string_view needle, std::string_view replacement,
+                  std::string& out);
 
 // Blanks (only the blank character) removed at both ends.
 std::string_view TrimBlanks(std::string_view text);

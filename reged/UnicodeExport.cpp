@@ -161,8 +161,8 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi) {
   RegWriter out(std::make_unique<Borrowed>(ansi));
 
   bool first = true;
-  std::string head;                 // "name"=hex(2): of the value being gathered
-  std::vector<std::string> lines;   // its lines as read, kept if it cannot be re-encoded
+  std::string head;                // "name"=hex(2): of the value being gathered
+  std::vector<std::string> lines;  // its lines as read, kept if it cannot be re-encoded
   std::vector<unsigned char> bytes;
   bool gathering = false;
   bool parsed = true;

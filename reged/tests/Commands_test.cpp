@@ -16,14 +16,13 @@ using test::Msg;
 using test::Started;
 using Events = std::vector<test::Event>;
 
-const std::string kDemo = Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Demo]", "\"Path\"=\"c:\\\\tools\\\\old\"",
-                                 "\"Size\"=dword:00000010", "", "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"",
-                                 ""});
-
-const std::string kDemoReplace =
+const std::string kDemo =
     Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Demo]", "\"Path\"=\"c:\\\\tools\\\\old\"",
-           "\"Size\"=dword:00000010", "", "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"",
-           "\"OldName\"=\"x\"", ""});
+           "\"Size\"=dword:00000010", "", "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", ""});
+
+const std::string kDemoReplace = Lines(
+    {"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Demo]", "\"Path\"=\"c:\\\\tools\\\\old\"",
+     "\"Size\"=dword:00000010", "", "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", "\"OldName\"=\"x\"", ""});
 
 std::string Counts(const std::string& search, int keys, int values, const std::string& last) {
   return "Suche nach " + search + " erledigt. \r\r " + std::to_string(keys) + Ansi(" Schlüssel") + "\r " +
@@ -44,9 +43,8 @@ TEST(Export, WorkedExample) {
   EXPECT_EQ(f.host.Get("OLD.Export.REG"),
             Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\\SOFTWARE\\DEMO]", "\"Path\"=\"c:\\\\tools\\\\old\"",
                    "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", ""}));
-  EXPECT_EQ(f.host.events,
-            (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD"),
-                    Started("notepad.exe OLD.Export.REG", WindowState::Normal, false)}));
+  EXPECT_EQ(f.host.events, (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD"),
+                                   Started("notepad.exe OLD.Export.REG", WindowState::Normal, false)}));
 }
 
 TEST(Clean, WorkedExampleImportedSilently) {
@@ -86,10 +84,10 @@ TEST(Clean, NoLeavesBothFilesAndKeepUntilQuitKeepsTheSnapshotFresh) {
   }
 }
 
-const std::string kReplaceFile = Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\\Software\\Demo]",
-                                        "\"Path\"=\"c:\\\\tools\\\\new\"", "", "[-HKEY_CURRENT_USER\\Software\\OldApp]",
-                                        "[HKEY_CURRENT_USER\\Software\\newApp]", "\"A\"=\"1\"", "\"OldName\"=-",
-                                        "\"newName\"=\"x\""});
+const std::string kReplaceFile =
+    Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\\Software\\Demo]", "\"Path\"=\"c:\\\\tools\\\\new\"", "",
+           "[-HKEY_CURRENT_USER\\Software\\OldApp]", "[HKEY_CURRENT_USER\\Software\\newApp]", "\"A\"=\"1\"",
+           "\"OldName\"=-", "\"newName\"=\"x\""});
 const std::string kReplaceUndo = Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\\Software\\Demo]",
                                         "\"Path\"=\"c:\\\\tools\\\\old\"", "", "[-HKEY_CURRENT_USER\\Software\\newApp]",
                                         "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", "\"OldName\"=\"x\""});
@@ -110,12 +108,12 @@ TEST(Replace, WorkedExampleKeepsLetterCaseAndUndoRestoresTheSnapshotLines) {
   EXPECT_EQ(imported, kReplaceFile);
   EXPECT_TRUE(undoBeforeImport);
   EXPECT_EQ(f.host.Get("OLD.Backup.REG"), kReplaceUndo);
-  EXPECT_EQ(f.host.events,
-            (Events{Msg(Counts("OLD", 1, 1, "Replace-Import wird angezeigt."), "vskReged 1.0: Replace OLD"),
-                    Started("notepad.exe OLD.Replace.REG", WindowState::Normal, false),
-                    Msg("OLD.Replace.REG in die Registry importieren?", "vskRegEdit 1.0: Replace OLD",
-                        Buttons::YesNo),
-                    Del("OLD.Replace.REG.Backup.tmp"), Started("regedit.exe OLD.Replace.REG"), Del("OLD.Replace.REG")}));
+  EXPECT_EQ(
+      f.host.events,
+      (Events{Msg(Counts("OLD", 1, 1, "Replace-Import wird angezeigt."), "vskReged 1.0: Replace OLD"),
+              Started("notepad.exe OLD.Replace.REG", WindowState::Normal, false),
+              Msg("OLD.Replace.REG in die Registry importieren?", "vskRegEdit 1.0: Replace OLD", Buttons::YesNo),
+              Del("OLD.Replace.REG.Backup.tmp"), Started("regedit.exe OLD.Replace.REG"), Del("OLD.Replace.REG")}));
   EXPECT_EQ(f.host.files.size(), 2u) << "snapshot and undo file only";
   EXPECT_TRUE(f.editor.Stale());
 }
@@ -234,8 +232,8 @@ TEST(Replace, UndoFileThatCannotBeWrittenStopsTheImport) {
 }
 
 TEST(Quit, DeletesTheSnapshotAndAsksAboutExportFiles) {
-  const std::string question = Ansi(
-      "Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
+  const std::string question =
+      Ansi("Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
   struct Case {
     const char* name;
     std::vector<std::string> present;
@@ -312,9 +310,9 @@ TEST(Jump, EndsRegistryEditorsWithTaskkillWhenKillIsMissing) {
 }
 
 TEST(Jump, RewritesTheTypedPathAndLooksUpAliases) {
-  const std::string ini = Lines({"/SILENT=1", "run", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-                                 "\"quoted\"", "HKCU\\Q", "twice", "HKCU\\First", "twice", "HKCU\\Second", "lower",
-                                 "hklm\\x", "empty", "", "HKCU\\AfterEmpty"});
+  const std::string ini =
+      Lines({"/SILENT=1", "run", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "\"quoted\"", "HKCU\\Q",
+             "twice", "HKCU\\First", "twice", "HKCU\\Second", "lower", "hklm\\x", "empty", "", "HKCU\\AfterEmpty"});
   struct Case {
     std::string typed;
     bool withIni;

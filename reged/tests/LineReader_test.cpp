@@ -63,12 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"lf cr is no line end pair", "A\n\rB", LineReader::Mode::Snapshot, {"A\n", "B"}},
         LineCase{"empty snapshot yields one empty line", "", LineReader::Mode::Snapshot, {""}},
         LineCase{"empty text file has no lines", "", LineReader::Mode::Text, {}},
-        LineCase{"text: ctrl-z ends the content", "A\r\nB\x1A" "C\r\nD\r\n", LineReader::Mode::Text, {"A", "B"}},
-        LineCase{"plain: ctrl-z is a byte", "A\x1A" "B\r\n", LineReader::Mode::Plain, {"A\x1A" "B"}},
+        LineCase{"text: ctrl-z ends the content",
+                 "A\r\nB\x1A"
+                 "C\r\nD\r\n",
+                 LineReader::Mode::Text,
+                 {"A", "B"}},
+        LineCase{"plain: ctrl-z is a byte",
+                 "A\x1A"
+                 "B\r\n",
+                 LineReader::Mode::Plain,
+                 {"A\x1A"
+                  "B"}},
         LineCase{"ctrl-z as last byte ends the scan", "A\r\nB\r\n\x1A", LineReader::Mode::Snapshot, {"A", "B"}},
         LineCase{"ctrl-z as last byte inside a line", "A\r\nB\x1A", LineReader::Mode::Snapshot, {"A", "B"}},
-        LineCase{"a line longer than the block", "a\r\n" + kLong + "\r\nb", LineReader::Mode::Snapshot,
-                 {"a", kLong, "b"}}),
+        LineCase{
+            "a line longer than the block", "a\r\n" + kLong + "\r\nb", LineReader::Mode::Snapshot, {"a", kLong, "b"}}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -95,7 +104,10 @@ TEST(LineReaderRecovery, SkipsHundredBytesAndTheLineTailBehindThem) {
 
 TEST(LineReaderRecovery, LandingBehindTheEndEndsTheScan) {
   // Fewer than 100 bytes after the 0x1A: the skip lands past the end.
-  const Read r = ReadAll("A\r\n\x1A\x1A\x1A" "BC\r\n", LineReader::Mode::Snapshot, 64);
+  const Read r = ReadAll(
+      "A\r\n\x1A\x1A\x1A"
+      "BC\r\n",
+      LineReader::Mode::Snapshot, 64);
   EXPECT_EQ(r.lines, (Lines{"A", ""}));
 }
 
@@ -112,9 +124,12 @@ TEST(LineReaderMatch, FindsTheNeedleOnlyWithinTheCurrentLine) {
   for (int i = 0; i < 300; ++i) {
     const bool hit = i % 7 == 3;
     data += hit ? "xx old Old\r\n" : (i % 5 == 0 ? "ol\r\nd\r\n" : "nothing here\r\n");
-    if (hit) expected.push_back(true);
-    else if (i % 5 == 0) expected.insert(expected.end(), {false, false});
-    else expected.push_back(false);
+    if (hit)
+      expected.push_back(true);
+    else if (i % 5 == 0)
+      expected.insert(expected.end(), {false, false});
+    else
+      expected.push_back(false);
   }
   for (std::size_t block : {16u, 40u, 1u << 20}) {
     StringInput in(data);
@@ -127,7 +142,9 @@ TEST(LineReaderMatch, FindsTheNeedleOnlyWithinTheCurrentLine) {
 }
 
 TEST(LineReaderMatch, IgnoresTheCaseOfAToZOnly) {
-  StringInput in("\xC4nderung\r\n\xE4nderung\r\nSCHL\xDC" "SSEL\r\n");
+  StringInput in(
+      "\xC4nderung\r\n\xE4nderung\r\nSCHL\xDC"
+      "SSEL\r\n");
   LineReader reader(in, LineReader::Mode::Snapshot);
   reader.SetNeedle("\xC4NDERUNG");
   std::vector<bool> got;

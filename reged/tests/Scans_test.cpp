@@ -30,9 +30,15 @@ Written RunScan(Scan scan, const std::string& snapshot, const std::string& typed
   std::string value;
   for (const char c : replacement) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
   switch (scan) {
-    case Scan::Export: w.counts = ScanExport(in, needle, first); break;
-    case Scan::Clean: w.counts = ScanClean(in, needle, first, second); break;
-    case Scan::Replace: w.counts = ScanReplace(in, needle, value, replacement, first, second); break;
+    case Scan::Export:
+      w.counts = ScanExport(in, needle, first);
+      break;
+    case Scan::Clean:
+      w.counts = ScanClean(in, needle, first, second);
+      break;
+    case Scan::Replace:
+      w.counts = ScanReplace(in, needle, value, replacement, first, second);
+      break;
   }
   first.Close();
   second.Close();
@@ -67,8 +73,8 @@ TEST_P(Scans, WriteWhatTheCommandPromises) {
 const std::string kHex = Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\A]", "\"Old\"=hex:01,02,\\", "  03,04,\\", "  05",
                                 "\"Other\"=\"x\"", "\"Bin\"=hex:4f,\\", "  4f,4c,44", ""});
 const std::string kTree = Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Old]", "\"OldValue\"=\"1\"", "",
-                                 "[HKEY_CURRENT_USER\\Old\\Sub]", "", "[HKEY_CURRENT_USER\\Other]", "\"v\"=\"c:\\\\old\"",
-                                 "\"w\"=\"OLD\"", "\"x\"=\"none\"", "\"y\"=\"old\"", ""});
+                                 "[HKEY_CURRENT_USER\\Old\\Sub]", "", "[HKEY_CURRENT_USER\\Other]",
+                                 "\"v\"=\"c:\\\\old\"", "\"w\"=\"OLD\"", "\"x\"=\"none\"", "\"y\"=\"old\"", ""});
 
 std::vector<ScanCase> ExportCases() {
   return {
@@ -77,8 +83,8 @@ std::vector<ScanCase> ExportCases() {
       {"export a matching continuation line alone", Scan::Export, kHex, "4f,4c", "",
        Lines({"", "[HKEY_CURRENT_USER\\A]", "  4f,4c,44"}), "", 0, 1},
       {"export REGEDIT4 again without header", Scan::Export, kHex, "edit", "", Lines({"REGEDIT4"}), "", 0, 1},
-      {"export a last section cut by the end", Scan::Export, "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\"A\"=\"1\"",
-       "OLD", "", Lines({"[HKEY_USERS\\old]", "\"A\"=\"1\"", ""}), "", 1, 0},
+      {"export a last section cut by the end", Scan::Export, "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\"A\"=\"1\"", "OLD",
+       "", Lines({"[HKEY_USERS\\old]", "\"A\"=\"1\"", ""}), "", 1, 0},
       {"export: a typed backslash meets value lines only", Scan::Export, kTree, "other\\", "", "", "", 0, 0},
       {"export: key sections copied unexamined, sub keys on their own", Scan::Export, kTree, "old", "",
        Lines({"[HKEY_CURRENT_USER\\Old]", "\"OldValue\"=\"1\"", "", "[HKEY_CURRENT_USER\\Old\\Sub]", "", "",
@@ -96,8 +102,8 @@ std::vector<ScanCase> CleanCases() {
        Lines({"[HKEY_CURRENT_USER\\A]", "\"Old\"=hex:01,02,\\", "  03,04,\\", "  05", "\"Old\"=-", ""}),
        Lines({"[HKEY_CURRENT_USER\\A]", "\"Old\"=hex:01,02,\\", "  03,04,\\", "  05", ""}), 0, 1},
       {"clean a line without equals sign", Scan::Clean, kHex, "4f,4c", "",
-       Lines({"[HKEY_CURRENT_USER\\A]", "  4f,4c,44", "-", ""}), Lines({"[HKEY_CURRENT_USER\\A]", "  4f,4c,44", ""}),
-       0, 1},
+       Lines({"[HKEY_CURRENT_USER\\A]", "  4f,4c,44", "-", ""}), Lines({"[HKEY_CURRENT_USER\\A]", "  4f,4c,44", ""}), 0,
+       1},
       {"clean REGEDIT4 without header", Scan::Clean, kHex, "edit", "", Lines({"REGEDIT4", "-", ""}),
        Lines({"REGEDIT4", ""}), 0, 1},
       {"clean a key, its sub key and values elsewhere", Scan::Clean, kTree, "old", "",
@@ -126,10 +132,8 @@ std::vector<ScanCase> ReplaceCases() {
        Lines({"", "[HKEY_CURRENT_USER\\Demo]", "\"Name\"=\"OldValue\""}), 0, 1},
       {"replace a value name: old deleted, new deleted again on undo", Scan::Replace,
        Lines({"[HKEY_USERS\\k]", "\"OldName\"=\"old\"", "\"z\"=\"1\"", "\"a\"=\"b\"", "\"oldx\"=\"2\"", ""}), "old",
-       "new",
-       Lines({"", "[HKEY_USERS\\k]", "\"OldName\"=-", "\"newName\"=\"new\"", "\"oldx\"=-", "\"newx\"=\"2\""}),
-       Lines({"", "[HKEY_USERS\\k]", "\"newName\"=-", "\"OldName\"=\"old\"", "\"newx\"=-", "\"oldx\"=\"2\""}), 0,
-       1},
+       "new", Lines({"", "[HKEY_USERS\\k]", "\"OldName\"=-", "\"newName\"=\"new\"", "\"oldx\"=-", "\"newx\"=\"2\""}),
+       Lines({"", "[HKEY_USERS\\k]", "\"newName\"=-", "\"OldName\"=\"old\"", "\"newx\"=-", "\"oldx\"=\"2\""}), 0, 1},
       {"replacement holding the search string: undo restores the snapshot", Scan::Replace,
        Lines({"[HKEY_USERS\\Old]", "\"p\"=\"c:\\\\old\"", ""}), "old", "older",
        Lines({"", "[-HKEY_USERS\\Old]", "[HKEY_USERS\\older]", "\"p\"=\"c:\\\\older\""}),
@@ -147,7 +151,8 @@ std::vector<ScanCase> ReplaceCases() {
       {"a section over 999 lines is kept whole", Scan::Replace, BigSection(), "old", "new",
        [] {
          std::string s = "\r\n[-HKEY_USERS\\Old]\r\n[HKEY_USERS\\new]\r\n";
-         for (int i = 0; i < 1200; ++i) s += i == 1100 ? "\"v\"=\"new\"\r\n" : "\"n" + std::to_string(i) + "\"=\"-\"\r\n";
+         for (int i = 0; i < 1200; ++i)
+           s += i == 1100 ? "\"v\"=\"new\"\r\n" : "\"n" + std::to_string(i) + "\"=\"-\"\r\n";
          return s;
        }(),
        "\r\n[-HKEY_USERS\\new]\r\n" + BigSection().substr(0, BigSection().size() - 2), 1, 0},
@@ -155,10 +160,11 @@ std::vector<ScanCase> ReplaceCases() {
        "[HKEY_USERS\\a]\r\n\"v\"=\"old\"\r\n\r\n[HKEY_USERS\\b]\r\n\"v\"=\"old\"", "old", "new",
        Lines({"", "[HKEY_USERS\\a]", "\"v\"=\"new\""}), Lines({"", "[HKEY_USERS\\a]", "\"v\"=\"old\""}), 0, 1},
       {"a stray ctrl-z drops its section and the headless rest", Scan::Replace,
-       "[HKEY_USERS\\a]\r\n\"v\"=\"old\"\x1A" + std::string(100, 'x') + "\r\n\"w\"=\"old\"\r\n\r\n[HKEY_USERS\\c]\r\n"
-       "\"v\"=\"old\"\r\n\r\n",
-       "old", "new", Lines({"", "[HKEY_USERS\\c]", "\"v\"=\"new\""}),
-       Lines({"", "[HKEY_USERS\\c]", "\"v\"=\"old\""}), 0, 1},
+       "[HKEY_USERS\\a]\r\n\"v\"=\"old\"\x1A" + std::string(100, 'x') +
+           "\r\n\"w\"=\"old\"\r\n\r\n[HKEY_USERS\\c]\r\n"
+           "\"v\"=\"old\"\r\n\r\n",
+       "old", "new", Lines({"", "[HKEY_USERS\\c]", "\"v\"=\"new\""}), Lines({"", "[HKEY_USERS\\c]", "\"v\"=\"old\""}),
+       0, 1},
       {"three matching values count once", Scan::Replace,
        Lines({"[HKEY_USERS\\k]", "\"a\"=\"old\"", "\"b\"=\"old\"", "\"c\"=\"old\"", ""}), "old", "new",
        Lines({"", "[HKEY_USERS\\k]", "\"a\"=\"new\"", "\"b\"=\"new\"", "\"c\"=\"new\""}),
@@ -281,9 +287,28 @@ ModelOutput Model(const std::string& snapshot, const std::string& needle) {
 }
 
 TEST(ScanSkipping, GivesWhatALineByLineScanGives) {
-  const std::vector<std::string> pieces = {
-      "[HKEY_USERS\\old]", "[HKEY_USERS\\k]", "\"old\"=hex:01,\\", "  02,\\", "  03", "\"v\"=\"x\"", "x[HKold",
-      "\r\n", "\r\n", "\r\n", "\r\n\r\n", "\r", "\n", "\x1A", "OLD", "ol", "d", "[", "\\", "a=b", "[hk", std::string(60, 'p')};
+  const std::vector<std::string> pieces = {"[HKEY_USERS\\old]",
+                                           "[HKEY_USERS\\k]",
+                                           "\"old\"=hex:01,\\",
+                                           "  02,\\",
+                                           "  03",
+                                           "\"v\"=\"x\"",
+                                           "x[HKold",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r\n\r\n",
+                                           "\r",
+                                           "\n",
+                                           "\x1A",
+                                           "OLD",
+                                           "ol",
+                                           "d",
+                                           "[",
+                                           "\\",
+                                           "a=b",
+                                           "[hk",
+                                           std::string(60, 'p')};
   unsigned seed = 7;
   auto rnd = [&seed](unsigned n) {
     seed = seed * 1103515245u + 12345u;

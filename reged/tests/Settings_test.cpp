@@ -31,22 +31,22 @@ TEST_P(SettingsFile, SwitchesOptionsOnAsTheLinesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFile,
-    ::testing::Values(
-        SettingsCase{"no file", "<none>", "", false, false}, SettingsCase{"empty file", "", "", false, false},
-        SettingsCase{"lower case is upper-cased", "/silent=1\r\n", " /s ", false, false},
-        SettingsCase{"leading blank", " /SILENT=1\r\n", "", false, false},
-        SettingsCase{"no slash", "SILENT=1\r\n", "", false, false},
-        SettingsCase{"zero", "/SILENT=0\r\n", "", false, false},
-        SettingsCase{"ten holds a one", "/SILENT=10\r\n", " /s ", false, false},
-        SettingsCase{"only the beginning is compared", "/SILENTLY 1\r\n", " /s ", false, false},
-        SettingsCase{"on wins over off", "/COUNTMUTE=0\r\n/COUNTMUTE=1\r\n", "", false, true},
-        SettingsCase{"on wins over off, reversed", "/COUNTMUTE=1\r\n/COUNTMUTE=0\r\n", "", false, true},
-        SettingsCase{"all three, last line without line end",
-                     "/keepuntilquit yes 1\r\n/COUNTMUTE:1\r\n/Silent 1", " /s ", true, true},
-        SettingsCase{"alias pair whose name is an option", "/KEEPUNTILQUIT1\r\nHKLM\\SOFTWARE\r\n", "", true,
-                     false},
-        SettingsCase{"ctrl-z ends the content", "/COUNTMUTE\x1A=1\r\n/SILENT=1\r\n", "", false, false},
-        SettingsCase{"lone line feeds do not end lines", "x\n/SILENT=1\r\n", "", false, false}),
+    ::testing::Values(SettingsCase{"no file", "<none>", "", false, false},
+                      SettingsCase{"empty file", "", "", false, false},
+                      SettingsCase{"lower case is upper-cased", "/silent=1\r\n", " /s ", false, false},
+                      SettingsCase{"leading blank", " /SILENT=1\r\n", "", false, false},
+                      SettingsCase{"no slash", "SILENT=1\r\n", "", false, false},
+                      SettingsCase{"zero", "/SILENT=0\r\n", "", false, false},
+                      SettingsCase{"ten holds a one", "/SILENT=10\r\n", " /s ", false, false},
+                      SettingsCase{"only the beginning is compared", "/SILENTLY 1\r\n", " /s ", false, false},
+                      SettingsCase{"on wins over off", "/COUNTMUTE=0\r\n/COUNTMUTE=1\r\n", "", false, true},
+                      SettingsCase{"on wins over off, reversed", "/COUNTMUTE=1\r\n/COUNTMUTE=0\r\n", "", false, true},
+                      SettingsCase{"all three, last line without line end",
+                                   "/keepuntilquit yes 1\r\n/COUNTMUTE:1\r\n/Silent 1", " /s ", true, true},
+                      SettingsCase{"alias pair whose name is an option", "/KEEPUNTILQUIT1\r\nHKLM\\SOFTWARE\r\n", "",
+                                   true, false},
+                      SettingsCase{"ctrl-z ends the content", "/COUNTMUTE\x1A=1\r\n/SILENT=1\r\n", "", false, false},
+                      SettingsCase{"lone line feeds do not end lines", "x\n/SILENT=1\r\n", "", false, false}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)

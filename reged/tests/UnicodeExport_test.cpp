@@ -44,8 +44,8 @@ std::string Wide(const std::string& ansi) {
 }
 
 TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
-  const std::string fonts = "MSGOTHIC.TTC,MS UI Gothic" + std::string(1, '\0') + "SIMSUN.TTC,SimSun" +
-                            std::string(2, '\0');  // 41 characters
+  const std::string fonts =
+      "MSGOTHIC.TTC,MS UI Gothic" + std::string(1, '\0') + "SIMSUN.TTC,SimSun" + std::string(2, '\0');  // 41 characters
   const std::u16string input =
       u"Windows Registry Editor Version 5.00\r\n\r\n"
       u"[HKEY_CURRENT_USER\\Software\\B\u00e4r\\\U0001F30D]\r\n"
@@ -58,20 +58,20 @@ TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
   std::string out;
   test::StringOutput file(out);
   ASSERT_TRUE(ConvertUnicodeExport(in, file));
-  EXPECT_EQ(out,
-            test::Lines({
-                "REGEDIT4",
-                "",
-                "[HKEY_CURRENT_USER\\Software\\B\xE4r\\?]",
-                "\"Gr\xFC\xDF" "e\"=\"\x80 5 ?\"",
-                "\"Path\"=hex(2):25,50,61,74,68,25,e4,00",
-                "\"Fonts\"=hex(7):4d,53,47,4f,54,48,49,43,2e,54,54,43,2c,4d,53,20,55,49,20,47,\\",
-                "  6f,74,68,69,63,00,53,49,4d,53,55,4e,2e,54,54,43,2c,53,69,6d,53,75,6e,00,00",
-                "\"Bin\"=hex:01,02,\\",
-                "  03",
-                "\"Odd\"=hex(2):41,00,42",
-                "",
-            }));
+  EXPECT_EQ(out, test::Lines({
+                     "REGEDIT4",
+                     "",
+                     "[HKEY_CURRENT_USER\\Software\\B\xE4r\\?]",
+                     "\"Gr\xFC\xDF"
+                     "e\"=\"\x80 5 ?\"",
+                     "\"Path\"=hex(2):25,50,61,74,68,25,e4,00",
+                     "\"Fonts\"=hex(7):4d,53,47,4f,54,48,49,43,2e,54,54,43,2c,4d,53,20,55,49,20,47,\\",
+                     "  6f,74,68,69,63,00,53,49,4d,53,55,4e,2e,54,54,43,2c,53,69,6d,53,75,6e,00,00",
+                     "\"Bin\"=hex:01,02,\\",
+                     "  03",
+                     "\"Odd\"=hex(2):41,00,42",
+                     "",
+                 }));
 }
 
 TEST(UnicodeExport, RecognisesTheByteOrderMark) {
