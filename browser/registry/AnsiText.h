@@ -26,6 +26,8 @@ char32_t AnsiCodePoint(unsigned char byte);
 // the accented letters, and š, œ, ž, ÿ, whose capitals sit in 0x80..0x9F);
 // every other byte as it is.
 unsigned char UpperAnsi(unsigned char byte);
+// The small letter of a Windows-1252 capital, the other way round.
+unsigned char LowerAnsi(unsigned char byte);
 // Equal with letter case ignored, as the registry compares names.
 bool SameAnsiText(std::string_view a, std::string_view b);
 

@@ -29,10 +29,11 @@ constexpr RootName kRoots[] = {
     {kDynData, "HKEY_DYN_DATA", ""},
 };
 
-// The registry compares names by their upper-case form, and orders them by
-// the code points of that form (the names are Unicode inside); Windows-1252
-// letters fold as well, so "Schlüssel" and "SCHLÜSSEL" are one key.
-char32_t Fold(char c) { return AnsiCodePoint(UpperAnsi(static_cast<unsigned char>(c))); }
+// Names are one whatever their letter case, Windows-1252 letters included
+// ("Schlüssel" and "SCHLÜSSEL" are one key). Sub keys come in the order of
+// the code points of their small letters, as Wine keeps them ("_x" before
+// "alpha", "ü" before "š" before "€").
+char32_t Fold(char c) { return AnsiCodePoint(LowerAnsi(static_cast<unsigned char>(c))); }
 
 bool SameName(const std::string& a, const std::string& b) { return SameAnsiText(a, b); }
 

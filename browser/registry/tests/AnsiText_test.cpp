@@ -43,6 +43,13 @@ TEST(AnsiText, FoldsLettersOfTheCodePage) {
       {"abc", "abcd", false},
   };
   for (const Fold& c : cases) EXPECT_EQ(vsk::SameAnsiText(c.a, c.b), c.same) << c.a << " / " << c.b;
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const unsigned char upper = vsk::UpperAnsi(byte), lower = vsk::LowerAnsi(byte);
+    // Each letter maps to its pair and back; a byte without one stays.
+    EXPECT_EQ(vsk::LowerAnsi(upper), upper == byte ? lower : byte) << b;
+    EXPECT_EQ(vsk::UpperAnsi(lower), lower == byte ? upper : byte) << b;
+  }
   EXPECT_EQ(vsk::AnsiCodePoint(0x80), U'\u20AC');
   EXPECT_EQ(vsk::AnsiCodePoint(0x81), char32_t{0x81});  // a hole of the code page
   EXPECT_EQ(vsk::AnsiCodePoint(0xDC), U'\u00DC');

@@ -58,7 +58,8 @@ TEST_F(MemoryRegistryTest, OpenKeyExOpensExistingKeysOnly) {
 }
 
 TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
-  // Ordered by the code points of the capitals: Ü (U+00DC), Š (U+0160), € (U+20AC).
+  // In the order of the code points of the small letters, as Wine keeps
+  // them: _ (0x5F) before a (0x61), ü (U+00FC), š (U+0161), € (U+20AC).
   for (const char* name : {"beta", "\x80uro", "Alpha", "_x", "\x9A" "alter", "Gamma", "alpha2", "\xDC" "ber"})
     reg.CreateKey(std::string(kBase) + "\\" + name);
   EXPECT_TRUE(reg.Exists(std::string(kBase) + "\\\x8A" "ALTER"));
@@ -81,7 +82,7 @@ TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
     ASSERT_EQ(s, kSuccess);
     values.push_back(buf);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma", "_x", "\xDC" "ber", "\x9A" "alter",
+  EXPECT_EQ(keys, (std::vector<std::string>{"_x", "Alpha", "alpha2", "beta", "Gamma", "\xDC" "ber", "\x9A" "alter",
                                             "\x80uro"}));
   EXPECT_EQ(values, (std::vector<std::string>{"z", "A", "m"}));
   reg.CloseKey(k);
