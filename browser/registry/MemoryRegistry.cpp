@@ -96,6 +96,14 @@ Status MemoryRegistry::Lookup(Key key, std::shared_ptr<Node>& node, std::uint32_
   return node->deleted ? kKeyDeleted : kSuccess;
 }
 
+Status MemoryRegistry::Enter(Op op, Key key, std::uint32_t right, std::shared_ptr<Node>& node) {
+  std::uint32_t access = 0;
+  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(op, {}, 0, 0, s);
+  if (Status s = Injected(op, node->path); s != kSuccess) return Record(op, node->path, 0, 0, s);
+  if (!(access & right)) return Record(op, node->path, 0, 0, kAccessDenied);
+  return kSuccess;
+}
+
 Status MemoryRegistry::Injected(Op op, const std::string& path) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op || !SameName(it->path, path)) continue;
@@ -246,11 +254,8 @@ Status MemoryRegistry::QueryInfoKey(Key key, char* className, std::uint32_t* cla
                                     std::uint32_t* securityDescriptorLen, FileTime* lastWriteTime) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::QueryInfoKey, {}, 0, 0, s);
+  if (Status s = Enter(Op::QueryInfoKey, key, kKeyQueryValue, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::QueryInfoKey, path); s != kSuccess) return Record(Op::QueryInfoKey, path, 0, 0, s);
-  if (!(access & kKeyQueryValue)) return Record(Op::QueryInfoKey, path, 0, 0, kAccessDenied);
   if (className && !classLen) return Record(Op::QueryInfoKey, path, 0, 0, kInvalidParameter);
 
   std::uint32_t longestKey = 0, longestClass = 0, longestName = 0, longestData = 0;
@@ -289,11 +294,8 @@ Status MemoryRegistry::QueryInfoKey(Key key, char* className, std::uint32_t* cla
 Status MemoryRegistry::EnumKeyEx(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::EnumKeyEx, {}, 0, 0, s);
+  if (Status s = Enter(Op::EnumKeyEx, key, kKeyEnumerateSubKeys, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::EnumKeyEx, path); s != kSuccess) return Record(Op::EnumKeyEx, path, 0, 0, s);
-  if (!(access & kKeyEnumerateSubKeys)) return Record(Op::EnumKeyEx, path, 0, 0, kAccessDenied);
   if (!name || !nameLen) return Record(Op::EnumKeyEx, path, 0, 0, kInvalidParameter);
   if (index >= node->subKeys.size()) return Record(Op::EnumKeyEx, path, 0, 0, kNoMoreItems);
   const std::string& found = std::next(node->subKeys.begin(), index)->second->name;
@@ -307,11 +309,8 @@ Status MemoryRegistry::EnumKeyEx(Key key, std::uint32_t index, char* name, std::
 Status MemoryRegistry::EnumKey(Key key, std::uint32_t index, char* name, std::uint32_t nameBufLen) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::EnumKey, {}, 0, 0, s);
+  if (Status s = Enter(Op::EnumKey, key, kKeyEnumerateSubKeys, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::EnumKey, path); s != kSuccess) return Record(Op::EnumKey, path, 0, 0, s);
-  if (!(access & kKeyEnumerateSubKeys)) return Record(Op::EnumKey, path, 0, 0, kAccessDenied);
   if (!name) return Record(Op::EnumKey, path, 0, 0, kInvalidParameter);
   if (index >= node->subKeys.size()) return Record(Op::EnumKey, path, 0, 0, kNoMoreItems);
   const std::string& found = std::next(node->subKeys.begin(), index)->second->name;
@@ -324,11 +323,8 @@ Status MemoryRegistry::EnumValue(Key key, std::uint32_t index, char* name, std::
                                  std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataLen) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::EnumValue, {}, 0, 0, s);
+  if (Status s = Enter(Op::EnumValue, key, kKeyQueryValue, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::EnumValue, path); s != kSuccess) return Record(Op::EnumValue, path, 0, 0, s);
-  if (!(access & kKeyQueryValue)) return Record(Op::EnumValue, path, 0, 0, kAccessDenied);
   if (!name || !nameLen || (data && !dataLen)) return Record(Op::EnumValue, path, 0, 0, kInvalidParameter);
   if (index >= node->values.size()) return Record(Op::EnumValue, path, 0, 0, kNoMoreItems);
   const Value& v = node->values[index];
@@ -349,11 +345,8 @@ Status MemoryRegistry::QueryValueEx(Key key, const std::string& name, std::uint3
                                     std::uint32_t* dataLen) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::QueryValueEx, {}, 0, 0, s);
+  if (Status s = Enter(Op::QueryValueEx, key, kKeyQueryValue, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::QueryValueEx, path); s != kSuccess) return Record(Op::QueryValueEx, path, 0, 0, s);
-  if (!(access & kKeyQueryValue)) return Record(Op::QueryValueEx, path, 0, 0, kAccessDenied);
   if (data && !dataLen) return Record(Op::QueryValueEx, path, 0, 0, kInvalidParameter);
   const Value* v = FindValue(*node, name);
   if (!v) return Record(Op::QueryValueEx, path, 0, 0, kFileNotFound);
@@ -374,11 +367,8 @@ Status MemoryRegistry::SetValueEx(Key key, const std::string& name, std::uint32_
                                   std::uint32_t size) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::SetValueEx, {}, 0, 0, s);
+  if (Status s = Enter(Op::SetValueEx, key, kKeySetValue, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::SetValueEx, path); s != kSuccess) return Record(Op::SetValueEx, path, 0, 0, s);
-  if (!(access & kKeySetValue)) return Record(Op::SetValueEx, path, 0, 0, kAccessDenied);
   if (!data && size) return Record(Op::SetValueEx, path, 0, 0, kInvalidParameter);
   std::vector<std::uint8_t> bytes(data, data + size);
   if (Value* v = FindValue(*node, name)) {
@@ -394,11 +384,8 @@ Status MemoryRegistry::SetValueEx(Key key, const std::string& name, std::uint32_
 Status MemoryRegistry::DeleteValue(Key key, const std::string& name) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
-  std::uint32_t access = 0;
-  if (Status s = Lookup(key, node, access); s != kSuccess) return Record(Op::DeleteValue, {}, 0, 0, s);
+  if (Status s = Enter(Op::DeleteValue, key, kKeySetValue, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  if (Status s = Injected(Op::DeleteValue, path); s != kSuccess) return Record(Op::DeleteValue, path, 0, 0, s);
-  if (!(access & kKeySetValue)) return Record(Op::DeleteValue, path, 0, 0, kAccessDenied);
   auto it = std::find_if(node->values.begin(), node->values.end(), [&](const Value& v) { return SameName(v.name, name); });
   if (it == node->values.end()) return Record(Op::DeleteValue, path, 0, 0, kFileNotFound);
   node->values.erase(it);

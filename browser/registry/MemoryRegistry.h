@@ -169,6 +169,10 @@ class MemoryRegistry : public RegistryApi {
   // The node behind a handle, with the access the handle holds.
   Status Lookup(Key key, std::shared_ptr<Node>& node, std::uint32_t& access) const;
   Status Injected(Op op, const std::string& path);
+  // The start of every operation on an open handle: the handle looked up, an
+  // injected fault, and the right the operation needs of the handle's
+  // access. A failure is recorded and its code given back.
+  Status Enter(Op op, Key key, std::uint32_t right, std::shared_ptr<Node>& node);
   Status OpenOrCreate(Op op, Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access,
                       bool create, Key* result, std::uint32_t* disposition);
   Key NewHandle(std::shared_ptr<Node> node, std::uint32_t access);
