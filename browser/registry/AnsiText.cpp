@@ -14,6 +14,9 @@ constexpr char32_t kCp1252High[32] = {
 
 char ToCp1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) return static_cast<char>(cp);
+  // The holes of the code page stand for the C1 control of their number,
+  // both ways; the other C1 controls have no byte.
+  if (cp < 0xA0 && kCp1252High[cp - 0x80] == 0) return static_cast<char>(cp);
   for (int i = 0; i < 32; ++i)
     if (kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
   return '?';

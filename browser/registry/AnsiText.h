@@ -9,10 +9,12 @@
 
 namespace vsk {
 
-// UTF-8 to Windows-1252. Code points below 256 map to the byte of the same
-// value, the typographic characters of 0x80..0x9F (such as the euro sign) to
-// their Windows-1252 bytes; anything else becomes '?', as WideCharToMultiByte
-// does with its default character. A byte that does not start a valid UTF-8
+// UTF-8 to Windows-1252. Code points below 0x80 and from 0xA0 to 0xFF map
+// to the byte of the same value, the typographic characters of 0x80..0x9F
+// (such as the euro sign) to their Windows-1252 bytes, the C1 controls of
+// the code page's holes (U+0081, U+008D, U+008F, U+0090, U+009D) to the byte
+// of their number; anything else becomes '?', as WideCharToMultiByte does
+// with its default character. A byte that does not start a valid UTF-8
 // sequence is kept as it is, so text that is already ANSI passes unchanged.
 std::string Ansi(std::string_view utf8);
 

@@ -18,6 +18,8 @@ TEST(AnsiText, MapsUtf8ToWindows1252) {
       {"„Zitat“", "\x84Zitat\x93"},
       {"\xE2\x82", "\xE2\x82"},        // truncated sequence: bytes kept
       {"Ω", "?"},                      // not in the code page
+      {"\xC2\x81\xC2\x9D", "\x81\x9D"},  // holes of the code page: their own bytes
+      {"\xC2\x80", "?"},                   // U+0080 has no byte (0x80 is the euro sign)
       {"\xC3\xA4\xFC", "\xE4\xFC"},    // already-ANSI byte after UTF-8 stays
       {"", ""},
   };
@@ -27,6 +29,11 @@ TEST(AnsiText, MapsUtf8ToWindows1252) {
 TEST(AnsiText, RoundTripsThroughUtf8) {
   for (const char* text : {"Lesezeichen hinzufügen", "Ungültige HKEY-Beschreibung", "€ „x“ Œ"})
     EXPECT_EQ(vsk::Utf8FromAnsi(vsk::Ansi(text)), text);
+  // Every byte of the code page comes back through UTF-8 as it was.
+  for (unsigned b = 1; b < 256; ++b) {
+    const std::string ansi(1, static_cast<char>(b));
+    EXPECT_EQ(vsk::Ansi(vsk::Utf8FromAnsi(ansi)), ansi) << b;
+  }
 }
 
 TEST(AnsiText, FoldsLettersOfTheCodePage) {

@@ -104,6 +104,22 @@ TEST_F(WinRegistryTest, MessagesAreAnsiTextOfTheCodePage) {
   EXPECT_STREQ(wide, L"Schl\u00FCssel - Ung\u00FCltige HKEY-Beschreibung");
 }
 
+// The core's conversion stands in for the system's: the same byte for every
+// character of the code page and its neighbourhood.
+TEST(AnsiConversion, AgreesWithWideCharToMultiByte) {
+  ASSERT_EQ(GetACP(), 1252u);
+  std::vector<wchar_t> chars;
+  for (wchar_t c = 1; c < 0x180; ++c) chars.push_back(c);
+  for (wchar_t c : {0x20AC, 0x201A, 0x2026, 0x2122, 0x03A9, 0x4E2D}) chars.push_back(c);
+  for (wchar_t c : chars) {
+    char sys[8] = {};
+    ASSERT_EQ(WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &c, 1, sys, sizeof sys, "?", nullptr), 1);
+    char utf8[8] = {};
+    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, &c, 1, utf8, sizeof utf8, nullptr, nullptr), 0);
+    EXPECT_EQ(Ansi(utf8), std::string(1, sys[0])) << "U+" << std::hex << static_cast<unsigned>(c);
+  }
+}
+
 // Refuses the larger masks for one key, as a key with restricted rights
 // would, and passes everything else to advapi32; Wine itself enforces no
 // key rights, only the mask a handle was opened with.
