@@ -234,9 +234,25 @@ TEST_F(NTRegTest, DefaultValueAndDataInfo) {
   reg.SetValue("HKCU\\T", "q", kRegQword, std::vector<std::uint8_t>(8));
   ASSERT_TRUE(nt.GetDataInfo("q", info));
   EXPECT_EQ(info.DataKind, dkUnknown);
-  EXPECT_EQ(TNTRegistry::DataTypeToKind(kRegBinary), dkBinary);
-  EXPECT_EQ(TNTRegistry::KindToDataType(dkInteger), kRegDword);
-  EXPECT_EQ(TNTRegistry::KindToDataType(dkUnknown), kRegNone);
+}
+
+// Integer and binary run the other way round in kinds and types.
+TEST(TNTRegistryKinds, MapToAndFromValueTypes) {
+  struct Case {
+    TDataKind kind;
+    int number;
+    std::uint32_t type;
+  } cases[] = {
+      {dkUnknown, 0, kRegNone}, {dkString, 1, kRegSz},     {dkExpandString, 2, kRegExpandSz},
+      {dkInteger, 3, kRegDword}, {dkBinary, 4, kRegBinary},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.kind), c.number);
+    EXPECT_EQ(TNTRegistry::KindToDataType(c.kind), c.type) << c.number;
+    EXPECT_EQ(TNTRegistry::DataTypeToKind(c.type), c.kind) << c.type;
+  }
+  for (std::uint32_t type : {kRegDwordBigEndian, kRegLink, kRegMultiSz, kRegQword, 12u, 0xFFFFFFFFu})
+    EXPECT_EQ(TNTRegistry::DataTypeToKind(type), dkUnknown) << type;
 }
 
 TEST_F(NTRegTest, KeyInfoDoublesNameLengthsOnlyOnNtWithDbcs) {

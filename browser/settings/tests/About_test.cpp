@@ -44,6 +44,15 @@ TEST(About, LayoutCaptionsAndLinks) {
   ::GetClientRect(h, &client);
   EXPECT_EQ(client.right, 352);
   EXPECT_EQ(client.bottom, 300);
+  // The frame keeps the box between 356 x 323 and 358 x 325, centred on the screen.
+  RECT outer;
+  ::GetWindowRect(h, &outer);
+  EXPECT_GE(outer.right - outer.left, 356);
+  EXPECT_LE(outer.right - outer.left, 358);
+  EXPECT_GE(outer.bottom - outer.top, 323);
+  EXPECT_LE(outer.bottom - outer.top, 325);
+  EXPECT_NEAR(outer.left + outer.right, ::GetSystemMetrics(SM_CXSCREEN), 1);
+  EXPECT_NEAR(outer.top + outer.bottom, ::GetSystemMetrics(SM_CYSCREEN), 1);
 
   using C = TfrmAbout;
   ExpectPlace(about.Control(C::kBtnOK), 269, 269, 75, 23, "btnOK");
