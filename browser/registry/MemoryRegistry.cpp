@@ -23,9 +23,12 @@ struct RootName {
   const char* shortName;
 };
 constexpr RootName kRoots[] = {
-    {kClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},   {kCurrentUser, "HKEY_CURRENT_USER", "HKCU"},
-    {kLocalMachine, "HKEY_LOCAL_MACHINE", "HKLM"}, {kUsers, "HKEY_USERS", "HKU"},
-    {kPerformanceData, "HKEY_PERFORMANCE_DATA", ""}, {kCurrentConfig, "HKEY_CURRENT_CONFIG", "HKCC"},
+    {kClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},
+    {kCurrentUser, "HKEY_CURRENT_USER", "HKCU"},
+    {kLocalMachine, "HKEY_LOCAL_MACHINE", "HKLM"},
+    {kUsers, "HKEY_USERS", "HKU"},
+    {kPerformanceData, "HKEY_PERFORMANCE_DATA", ""},
+    {kCurrentConfig, "HKEY_CURRENT_CONFIG", "HKCC"},
     {kDynData, "HKEY_DYN_DATA", ""},
 };
 
@@ -155,8 +158,7 @@ std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::Find(const std::string& pa
   if (parts.empty()) return nullptr;
   std::shared_ptr<Node> node;
   for (const RootName& r : kRoots)
-    if (SameName(parts[0], r.longName) || (*r.shortName && SameName(parts[0], r.shortName)))
-      node = roots_.at(r.key);
+    if (SameName(parts[0], r.longName) || (*r.shortName && SameName(parts[0], r.shortName))) node = roots_.at(r.key);
   for (std::size_t i = 1; node && i < parts.size(); ++i) {
     auto it = node->subKeys.find(parts[i]);
     node = it == node->subKeys.end() ? nullptr : it->second;
@@ -225,8 +227,8 @@ Status MemoryRegistry::OpenOrCreate(Op op, Key parent, const std::string& subKey
 
 // --- RegistryApi ---
 
-Status MemoryRegistry::CreateKeyEx(Key parent, const std::string& subKey, std::uint32_t options,
-                                   std::uint32_t access, Key* result, std::uint32_t* disposition) {
+Status MemoryRegistry::CreateKeyEx(Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                                   Key* result, std::uint32_t* disposition) {
   std::lock_guard lock(mutex_);
   return OpenOrCreate(Op::CreateKeyEx, parent, subKey, options, access, true, result, disposition);
 }
@@ -319,8 +321,8 @@ Status MemoryRegistry::EnumKey(Key key, std::uint32_t index, char* name, std::ui
   return Record(Op::EnumKey, path, 0, 0, kSuccess);
 }
 
-Status MemoryRegistry::EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen,
-                                 std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataLen) {
+Status MemoryRegistry::EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen, std::uint32_t* type,
+                                 std::uint8_t* data, std::uint32_t* dataLen) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Node> node;
   if (Status s = Enter(Op::EnumValue, key, kKeyQueryValue, node); s != kSuccess) return s;
@@ -386,7 +388,8 @@ Status MemoryRegistry::DeleteValue(Key key, const std::string& name) {
   std::shared_ptr<Node> node;
   if (Status s = Enter(Op::DeleteValue, key, kKeySetValue, node); s != kSuccess) return s;
   const std::string& path = node->path;
-  auto it = std::find_if(node->values.begin(), node->values.end(), [&](const Value& v) { return SameName(v.name, name); });
+  auto it =
+      std::find_if(node->values.begin(), node->values.end(), [&](const Value& v) { return SameName(v.name, name); });
   if (it == node->values.end()) return Record(Op::DeleteValue, path, 0, 0, kFileNotFound);
   node->values.erase(it);
   Touch(*node);
@@ -461,8 +464,7 @@ bool MemoryRegistry::Exists(const std::string& path) const {
   return Find(path) != nullptr;
 }
 
-std::optional<MemoryRegistry::Value> MemoryRegistry::ReadValue(const std::string& path,
-                                                               const std::string& name) const {
+std::optional<MemoryRegistry::Value> MemoryRegistry::ReadValue(const std::string& path, const std::string& name) const {
   std::lock_guard lock(mutex_);
   auto node = Find(path);
   if (!node) return std::nullopt;

@@ -72,8 +72,8 @@ class MemoryRegistry : public RegistryApi {
   Status CloseKey(Key key) override;
   Status QueryInfoKey(Key key, char* className, std::uint32_t* classLen, std::uint32_t* subKeys,
                       std::uint32_t* maxSubKeyLen, std::uint32_t* maxClassLen, std::uint32_t* values,
-                      std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen,
-                      std::uint32_t* securityDescriptorLen, FileTime* lastWriteTime) override;
+                      std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen, std::uint32_t* securityDescriptorLen,
+                      FileTime* lastWriteTime) override;
   Status EnumKeyEx(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen) override;
   Status EnumKey(Key key, std::uint32_t index, char* name, std::uint32_t nameBufLen) override;
   Status EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen, std::uint32_t* type,

@@ -91,9 +91,9 @@ bool TNTRegistry::OpenKey(const std::string& key, bool canCreate) {
 bool TNTRegistry::GetKeyInfo(TNTKeyInfo& info) {
   info = TNTKeyInfo{};
   if (!currentKey_) return false;
-  const bool ok = api_.QueryInfoKey(currentKey_.Get(), nullptr, nullptr, &info.NumSubKeys, &info.MaxSubKeyLen, nullptr,
-                                    &info.NumValues, &info.MaxValueLen, &info.MaxDataLen, nullptr,
-                                    &info.FileTime) == kSuccess;
+  const bool ok =
+      api_.QueryInfoKey(currentKey_.Get(), nullptr, nullptr, &info.NumSubKeys, &info.MaxSubKeyLen, nullptr,
+                        &info.NumValues, &info.MaxValueLen, &info.MaxDataLen, nullptr, &info.FileTime) == kSuccess;
   const TSystemFacts facts = SystemFacts();
   if (facts.NtFamily && facts.DbcsEnabled) {
     info.MaxSubKeyLen *= 2;
@@ -116,21 +116,31 @@ void TNTRegistry::GetValueNames(std::vector<std::string>& strings) { ReadNames(f
 
 TDataKind TNTRegistry::DataTypeToKind(std::uint32_t type) {
   switch (type) {
-    case kRegSz: return dkString;
-    case kRegExpandSz: return dkExpandString;
-    case kRegDword: return dkInteger;
-    case kRegBinary: return dkBinary;
-    default: return dkUnknown;
+    case kRegSz:
+      return dkString;
+    case kRegExpandSz:
+      return dkExpandString;
+    case kRegDword:
+      return dkInteger;
+    case kRegBinary:
+      return dkBinary;
+    default:
+      return dkUnknown;
   }
 }
 
 std::uint32_t TNTRegistry::KindToDataType(TDataKind kind) {
   switch (kind) {
-    case dkString: return kRegSz;
-    case dkExpandString: return kRegExpandSz;
-    case dkInteger: return kRegDword;
-    case dkBinary: return kRegBinary;
-    default: return kRegNone;
+    case dkString:
+      return kRegSz;
+    case dkExpandString:
+      return kRegExpandSz;
+    case dkInteger:
+      return kRegDword;
+    case dkBinary:
+      return kRegBinary;
+    default:
+      return kRegNone;
   }
 }
 

@@ -21,8 +21,8 @@ DWORD* D(std::uint32_t* p) { return reinterpret_cast<DWORD*>(p); }
 Status WinRegistry::CreateKeyEx(Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access,
                                 Key* result, std::uint32_t* disposition) {
   HKEY key = nullptr;
-  const LONG rc = RegCreateKeyExA(H(parent), subKey.c_str(), 0, nullptr, options, access, nullptr, &key,
-                                  D(disposition));
+  const LONG rc =
+      RegCreateKeyExA(H(parent), subKey.c_str(), 0, nullptr, options, access, nullptr, &key, D(disposition));
   if (rc == ERROR_SUCCESS && result) *result = K(key);
   return rc;
 }

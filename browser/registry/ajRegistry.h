@@ -22,9 +22,12 @@ struct TShortRootRec {
 };
 
 inline constexpr TRootRec LongRootKeyTable[7] = {
-    {kClassesRoot, "HKEY_CLASSES_ROOT"},         {kCurrentUser, "HKEY_CURRENT_USER"},
-    {kLocalMachine, "HKEY_LOCAL_MACHINE"},       {kUsers, "HKEY_USERS"},
-    {kPerformanceData, "HKEY_PERFORMANCE_DATA"}, {kCurrentConfig, "HKEY_CURRENT_CONFIG"},
+    {kClassesRoot, "HKEY_CLASSES_ROOT"},
+    {kCurrentUser, "HKEY_CURRENT_USER"},
+    {kLocalMachine, "HKEY_LOCAL_MACHINE"},
+    {kUsers, "HKEY_USERS"},
+    {kPerformanceData, "HKEY_PERFORMANCE_DATA"},
+    {kCurrentConfig, "HKEY_CURRENT_CONFIG"},
     {kDynData, "HKEY_DYN_DATA"},
 };
 
@@ -34,12 +37,18 @@ inline constexpr TShortRootRec ShortRootKeyTable[5] = {
 };
 
 inline constexpr const char* ValueTypeNames[12] = {
-    "REG_NONE",          "REG_SZ",
-    "REG_EXPAND_SZ",     "REG_BINARY",
-    "REG_DWORD",         "REG_DWORD_BIG_ENDIAN",
-    "REG_LINK",          "REG_MULTI_SZ",
-    "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR",
-    "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD",
+    "REG_NONE",
+    "REG_SZ",
+    "REG_EXPAND_SZ",
+    "REG_BINARY",
+    "REG_DWORD",
+    "REG_DWORD_BIG_ENDIAN",
+    "REG_LINK",
+    "REG_MULTI_SZ",
+    "REG_RESOURCE_LIST",
+    "REG_FULL_RESOURCE_DESCRIPTOR",
+    "REG_RESOURCE_REQUIREMENTS_LIST",
+    "REG_QWORD",
 };
 
 // The name of a value type; empty for a number outside the table.

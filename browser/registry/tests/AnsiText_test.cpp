@@ -11,16 +11,20 @@ struct Case {
 
 TEST(AnsiText, MapsUtf8ToWindows1252) {
   const Case cases[] = {
-      {"Schlüssel", "Schl\xFC" "ssel"},
-      {"Über äöü ÄÖÜ ß", "\xDC" "ber \xE4\xF6\xFC \xC4\xD6\xDC \xDF"},
+      {"Schlüssel",
+       "Schl\xFC"
+       "ssel"},
+      {"Über äöü ÄÖÜ ß",
+       "\xDC"
+       "ber \xE4\xF6\xFC \xC4\xD6\xDC \xDF"},
       {"plain ASCII \\ path", "plain ASCII \\ path"},
-      {"5 €", "5 \x80"},               // typographic range of the code page
+      {"5 €", "5 \x80"},  // typographic range of the code page
       {"„Zitat“", "\x84Zitat\x93"},
-      {"\xE2\x82", "\xE2\x82"},        // truncated sequence: bytes kept
-      {"Ω", "?"},                      // not in the code page
+      {"\xE2\x82", "\xE2\x82"},          // truncated sequence: bytes kept
+      {"Ω", "?"},                        // not in the code page
       {"\xC2\x81\xC2\x9D", "\x81\x9D"},  // holes of the code page: their own bytes
-      {"\xC2\x80", "?"},                   // U+0080 has no byte (0x80 is the euro sign)
-      {"\xC3\xA4\xFC", "\xE4\xFC"},    // already-ANSI byte after UTF-8 stays
+      {"\xC2\x80", "?"},                 // U+0080 has no byte (0x80 is the euro sign)
+      {"\xC3\xA4\xFC", "\xE4\xFC"},      // already-ANSI byte after UTF-8 stays
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(vsk::Ansi(c.utf8), c.ansi) << c.utf8;
@@ -43,10 +47,14 @@ TEST(AnsiText, FoldsLettersOfTheCodePage) {
     bool same;
   } cases[] = {
       {"hkcu\\software", "HKCU\\SOFTWARE", true},
-      {"\xFC" "ber", "\xDC" "BER", true},  // über, ÜBER
+      {"\xFC"
+       "ber",
+       "\xDC"
+       "BER",
+       true},                                          // über, ÜBER
       {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", true},  // š œ ž ÿ and their capitals
-      {"\xF7", "\xD7", false},               // division and multiplication signs
-      {"[", "{", false},                      // only letters fold
+      {"\xF7", "\xD7", false},                         // division and multiplication signs
+      {"[", "{", false},                               // only letters fold
       {"abc", "abcd", false},
   };
   for (const Fold& c : cases) EXPECT_EQ(vsk::SameAnsiText(c.a, c.b), c.same) << c.a << " / " << c.b;

@@ -60,9 +60,15 @@ TEST_F(MemoryRegistryTest, OpenKeyExOpensExistingKeysOnly) {
 TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
   // In the order of the code points of the small letters, as Wine keeps
   // them: _ (0x5F) before a (0x61), ü (U+00FC), š (U+0161), € (U+20AC).
-  for (const char* name : {"beta", "\x80uro", "Alpha", "_x", "\x9A" "alter", "Gamma", "alpha2", "\xDC" "ber"})
+  for (const char* name : {"beta", "\x80uro", "Alpha", "_x",
+                           "\x9A"
+                           "alter",
+                           "Gamma", "alpha2",
+                           "\xDC"
+                           "ber"})
     reg.CreateKey(std::string(kBase) + "\\" + name);
-  EXPECT_TRUE(reg.Exists(std::string(kBase) + "\\\x8A" "ALTER"));
+  EXPECT_TRUE(reg.Exists(std::string(kBase) + "\\\x8A"
+                                              "ALTER"));
   for (const char* name : {"z", "A", "m"}) reg.SetDword(kBase, name, 1);
   Key k = Open("Software\\T");
   std::vector<std::string> keys, values;
@@ -82,7 +88,11 @@ TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
     ASSERT_EQ(s, kSuccess);
     values.push_back(buf);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"_x", "Alpha", "alpha2", "beta", "Gamma", "\xDC" "ber", "\x9A" "alter",
+  EXPECT_EQ(keys, (std::vector<std::string>{"_x", "Alpha", "alpha2", "beta", "Gamma",
+                                            "\xDC"
+                                            "ber",
+                                            "\x9A"
+                                            "alter",
                                             "\x80uro"}));
   EXPECT_EQ(values, (std::vector<std::string>{"z", "A", "m"}));
   reg.CloseKey(k);
@@ -117,14 +127,14 @@ TEST_F(MemoryRegistryTest, SmallBuffersGiveMoreDataWithTheNeededSize) {
   char cls[257];
   std::uint32_t clsLen = sizeof cls;
   std::uint32_t subKeys = 9;
-  EXPECT_EQ(reg.QueryInfoKey(sub, cls, &clsLen, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr),
-            kMoreData);
+  EXPECT_EQ(
+      reg.QueryInfoKey(sub, cls, &clsLen, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+      kMoreData);
   std::uint32_t maxSub = 0, values = 0, maxName = 0, maxData = 0;
   clsLen = sizeof cls;
-  EXPECT_EQ(reg.QueryInfoKey(k, cls, &clsLen, &subKeys, &maxSub, nullptr, &values, &maxName, &maxData, nullptr,
-                             nullptr),
-            kSuccess);
+  EXPECT_EQ(
+      reg.QueryInfoKey(k, cls, &clsLen, &subKeys, &maxSub, nullptr, &values, &maxName, &maxData, nullptr, nullptr),
+      kSuccess);
   EXPECT_EQ(clsLen, 0u);
   EXPECT_EQ((std::vector<std::uint32_t>{subKeys, maxSub, values, maxName, maxData}),
             (std::vector<std::uint32_t>{1, 11, 1, 8, 6}));
@@ -160,9 +170,9 @@ TEST_F(MemoryRegistryTest, KeyRightsAndHandleMasksAreEnforced) {
       EXPECT_EQ(reg.SetValueEx(k, "x", kRegBinary, &one, 1), kAccessDenied);
       EXPECT_EQ(reg.DeleteValue(k, "x"), kAccessDenied);
       std::uint32_t n = 0;
-      EXPECT_EQ(reg.QueryInfoKey(k, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr),
-                kSuccess);
+      EXPECT_EQ(
+          reg.QueryInfoKey(k, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+          kSuccess);
       reg.CloseKey(k);
     }
   }

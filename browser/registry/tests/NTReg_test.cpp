@@ -243,7 +243,7 @@ TEST(TNTRegistryKinds, MapToAndFromValueTypes) {
     int number;
     std::uint32_t type;
   } cases[] = {
-      {dkUnknown, 0, kRegNone}, {dkString, 1, kRegSz},     {dkExpandString, 2, kRegExpandSz},
+      {dkUnknown, 0, kRegNone},  {dkString, 1, kRegSz},     {dkExpandString, 2, kRegExpandSz},
       {dkInteger, 3, kRegDword}, {dkBinary, 4, kRegBinary},
   };
   for (const Case& c : cases) {

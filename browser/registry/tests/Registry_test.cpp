@@ -26,8 +26,8 @@ TEST_F(TRegistryTest, KeyExistsOpensForReadingOnly) {
     const char* key;
     bool exists;
   } cases[] = {
-      {"Software\\Test\\A", true},  {"\\Software\\Test\\C", true},  // read-only still exists
-      {"Software\\Test\\Hidden", false},                            // readable only in backup mode
+      {"Software\\Test\\A", true},        {"\\Software\\Test\\C", true},  // read-only still exists
+      {"Software\\Test\\Hidden", false},                                  // readable only in backup mode
       {"Software\\Test\\Missing", false}, {"", true},
   };
   for (const Case& c : cases) EXPECT_EQ(r.KeyExists(c.key), c.exists) << c.key;

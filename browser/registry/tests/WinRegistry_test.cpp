@@ -200,9 +200,9 @@ TEST_F(WinRegistryTest, KeyAndValueNamesAndSubKeyCounts) {
 TEST_F(WinRegistryTest, TRegistryDeletesOnlyLeaves) {
   for (const char* k : {"\\Parent\\Child", "\\Leaf"}) {
     HKEY made;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + k).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, (base + k).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(made);
   }
   TRegistry r(kCurrentUser);
@@ -292,8 +292,26 @@ TEST_F(WinRegistryTest, MemoryRegistryAnswersAsTheRealOne) {
 TEST_F(WinRegistryTest, MemoryRegistryFoldsAndOrdersNamesAsTheRealOne) {
   WinRegistry win;
   MemoryRegistry mem;
-  const std::vector<std::string> made = {"Zeta", "\x80uro", "\xDC" "ber", "\x9A" "alter", "_x", "alpha", "\xFF" "y"};
-  const std::vector<std::string> asked = {"ZETA", "\x80URO", "\xFC" "BER", "\x8A" "ALTER", "_X", "ALPHA", "\x9F" "Y"};
+  const std::vector<std::string> made = {"Zeta",
+                                         "\x80uro",
+                                         "\xDC"
+                                         "ber",
+                                         "\x9A"
+                                         "alter",
+                                         "_x",
+                                         "alpha",
+                                         "\xFF"
+                                         "y"};
+  const std::vector<std::string> asked = {"ZETA",
+                                          "\x80URO",
+                                          "\xFC"
+                                          "BER",
+                                          "\x8A"
+                                          "ALTER",
+                                          "_X",
+                                          "ALPHA",
+                                          "\x9F"
+                                          "Y"};
   std::vector<std::string> order[2];
   std::vector<Status> opened[2];
   RegistryApi* apis[2] = {&win, &mem};

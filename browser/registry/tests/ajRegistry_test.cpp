@@ -13,8 +13,15 @@ TEST(ajRegistry, ShortNamesAreExactAndLongNamesAreNot) {
     const char* name;
     Key key;  // 0: raises
   } cases[] = {
-      {"HKCR", kClassesRoot}, {"HKCU", kCurrentUser}, {"HKLM", kLocalMachine}, {"HKU", kUsers},
-      {"HKCC", kCurrentConfig}, {"hkcu", 0}, {"HKEY_USERS", 0}, {"", 0}, {"HKCU ", 0},
+      {"HKCR", kClassesRoot},
+      {"HKCU", kCurrentUser},
+      {"HKLM", kLocalMachine},
+      {"HKU", kUsers},
+      {"HKCC", kCurrentConfig},
+      {"hkcu", 0},
+      {"HKEY_USERS", 0},
+      {"", 0},
+      {"HKCU ", 0},
   };
   for (const Case& c : cases) {
     if (c.key != 0) {
