@@ -1,6 +1,7 @@
 // search-window.exe MODE FLAGS TEXT [ARG]: the search window under load.
-//   rows FLAGS TEXT      the same "Alle" search headless (no row shown) and in
-//                        the window (every row shown); prints both times.
+//   rows FLAGS TEXT [N]  the same "Alle" search headless (no row shown) and in
+//                        the window (every row shown), N rounds in turn;
+//                        prints the best time of each.
 //   stop FLAGS TEXT MS   starts the search, presses "Stop" after MS ms and
 //                        measures until the worker has ended (five times).
 //   shot FLAGS TEXT S    runs the search and keeps the window up S seconds.
@@ -99,12 +100,20 @@ int main(int argc, char** argv) {
   PumpFor(200);
 
   if (std::strcmp(mode, "rows") == 0) {
+    // Rounds taken in turn, the best of each kind kept: the machine's load
+    // varies more between runs than the two differ.
+    const int rounds = arg >= 1 ? static_cast<int>(arg) : 1;
     std::uint64_t rows = 0;
-    const double none = Headless(flags, text, rows);
-    const double start = bench::NowMs();
-    ::SendMessageW(form.Control(F::idBtnSearch), BM_CLICK, 0, 0);
-    PumpUntilIdle(form);
-    const double shown = bench::NowMs() - start;
+    double none = 0, shown = 0;
+    for (int i = 0; i < rounds; ++i) {
+      const double n = Headless(flags, text, rows);
+      const double start = bench::NowMs();
+      ::SendMessageW(form.Control(F::idBtnSearch), BM_CLICK, 0, 0);
+      PumpUntilIdle(form);
+      const double s = bench::NowMs() - start;
+      none = (i == 0 || n < none) ? n : none;
+      shown = (i == 0 || s < shown) ? s : shown;
+    }
     std::printf("rows=%llu shown_rows=%zu none_ms=%.0f shown_ms=%.0f\n", static_cast<unsigned long long>(rows),
                 form.Rows().size(), none, shown);
   } else if (std::strcmp(mode, "stop") == 0) {

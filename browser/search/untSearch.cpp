@@ -16,9 +16,10 @@ constexpr wchar_t kFormClass[] = L"vskSearchForm";
 constexpr wchar_t kPanelClass[] = L"vskSearchPanel";
 constexpr UINT kFinishMessage = WM_APP + 2;
 // While a search runs the window takes the rows found so far in batches, a
-// few times a second, so that a search with many hits costs the list little.
+// few times a second: each new item count costs the list view (under Wine)
+// some 25 ms of scroll bar work, which would otherwise slow the walk.
 constexpr UINT_PTR kRowsTimer = 1;
-constexpr UINT kRowsInterval = 100;
+constexpr UINT kRowsInterval = 250;
 constexpr int kClientWidth = 705;
 constexpr int kClientHeight = 451;
 constexpr int kPanel1Height = 193;
@@ -108,6 +109,14 @@ HWND TfrmSearch::Create() {
 
 void TfrmSearch::Show() {
   if (!hwnd()) return;
+  ::ShowWindow(hwnd(), SW_SHOW);
+  ::SetForegroundWindow(hwnd());
+  ::BringWindowToTop(hwnd());
+}
+
+// Whoever shows the window (Show() or a plain ShowWindow of the main
+// window), the options are read the first time and FormShow runs.
+void TfrmSearch::OnShowing() {
   if (!optionsLoaded_) {
     LoadOptions();
     optionsLoaded_ = true;
@@ -116,13 +125,10 @@ void TfrmSearch::Show() {
     if (mainWindow_ && ::GetWindowRect(mainWindow_, &owner) && ::GetWindowRect(hwnd(), &self)) {
       const int w = self.right - self.left, h = self.bottom - self.top;
       ::SetWindowPos(hwnd(), nullptr, owner.left + (owner.right - owner.left - w) / 2,
-                     owner.top + (owner.bottom - owner.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                     owner.top + (owner.bottom - owner.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
-  if (!::IsWindowVisible(hwnd())) FormShow();
-  ::ShowWindow(hwnd(), SW_SHOW);
-  ::SetForegroundWindow(hwnd());
-  ::BringWindowToTop(hwnd());
+  FormShow();
 }
 
 HWND TfrmSearch::Control(int id) const {
@@ -484,6 +490,10 @@ LRESULT TfrmSearch::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_SHOWWINDOW:
+      // lParam 0: a ShowWindow call, not an owner being restored.
+      if (wp && lp == 0) OnShowing();
+      return Default(msg, wp, lp);
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;

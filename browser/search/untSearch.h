@@ -91,6 +91,7 @@ class TfrmSearch final : public win::Window {
 
  private:
   void CreateControls();
+  void OnShowing();
   void Layout();
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR* hdr);
