@@ -96,7 +96,7 @@ void TfrmRegBrowser::DeleteRegValue(const std::string& name) {
   if (registry.OpenKey("\\" + PathManager_->SubPath, false)) {
     if (registry.DeleteValue(name)) {
       const int row = SelectedRow();
-      if (row >= 0) ::SendMessageW(lvRegistry_, LVM_DELETEITEM, row, 0);
+      RemoveRow(row);
     }
     registry.CloseKey();
   }

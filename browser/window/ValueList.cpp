@@ -34,41 +34,47 @@ std::wstring FormatDateTime(const SYSTEMTIME& st) {
 
 }  // namespace
 
-void TfrmRegBrowser::ClearValueList() { ::SendMessageW(lvRegistry_, LVM_DELETEALLITEMS, 0, 0); }
+void TfrmRegBrowser::ClearValueList() {
+  ListView_SetItemState(lvRegistry_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  rows_.clear();
+  ShowRows();
+}
+
+void TfrmRegBrowser::ShowRows() {
+  ::SendMessageW(lvRegistry_, LVM_SETITEMCOUNT, rows_.size(), 0);
+  ::InvalidateRect(lvRegistry_, nullptr, TRUE);
+}
 
 int TfrmRegBrowser::AddRow(const std::string& caption, int picture) {
-  std::wstring text = win::AnsiToWide(caption);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = static_cast<int>(::SendMessageW(lvRegistry_, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = text.data();
-  item.iImage = picture;
-  return static_cast<int>(::SendMessageW(lvRegistry_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  ListRow& row = rows_.emplace_back();
+  row.text[0] = win::AnsiToWide(caption);
+  row.picture = picture;
+  return static_cast<int>(rows_.size()) - 1;
 }
 
 void TfrmRegBrowser::SetRowText(int row, int column, const std::string& ansi) {
-  std::wstring text = win::AnsiToWide(ansi);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text.data();
-  ::SendMessageW(lvRegistry_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  rows_[static_cast<std::size_t>(row)].text[column] = win::AnsiToWide(ansi);
+}
+
+void TfrmRegBrowser::RemoveRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return;
+  rows_.erase(rows_.begin() + row);
+  // The list view moves the selection and the count itself.
+  ::SendMessageW(lvRegistry_, LVM_DELETEITEM, row, 0);
+}
+
+void TfrmRegBrowser::GetRowDisplay(NMLVDISPINFOW* info) const {
+  LVITEMW& item = info->item;
+  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows_.size()) return;
+  const ListRow& row = rows_[static_cast<std::size_t>(item.iItem)];
+  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iSubItem >= 0 && item.iSubItem < 3)
+    lstrcpynW(item.pszText, row.text[item.iSubItem].c_str(), item.cchTextMax);
+  if (item.mask & LVIF_IMAGE) item.iImage = row.picture;
 }
 
 std::wstring TfrmRegBrowser::RowText(int row, int column) const {
-  std::wstring text(256, L'\0');
-  for (;;) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    auto n = static_cast<std::size_t>(
-        ::SendMessageW(lvRegistry_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
-    if (n + 1 < text.size()) {
-      text.resize(n);
-      return text;
-    }
-    text.resize(text.size() * 4);  // long binary data: ask again with room
-  }
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return std::wstring();
+  return rows_[static_cast<std::size_t>(row)].text[column];
 }
 
 int TfrmRegBrowser::SelectedRow() const {
@@ -91,6 +97,11 @@ void TfrmRegBrowser::ShowKeyValues(const std::string& subPath) {
 void TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::string> names) {
   UpdateLock lock(lvRegistry_, listUpdates_);
   ClearValueList();
+  struct Shown {  // the rows go to the list view once, however this ends
+    TfrmRegBrowser* self;
+    ~Shown() { self->ShowRows(); }
+  } shown{this};
+  rows_.reserve(names.size() + 2);
   reg::RegistryApi& api = reg::Api();
   reg::Key raw = 0;
   if (api.CreateKeyEx(PathManager_->RootKey, subPath, reg::kOptionBackupRestore, reg::kKeyAllAccess, &raw,

@@ -165,7 +165,7 @@ void TfrmRegBrowser::CreateControls() {
   lvRegistry_ = win::CreateControl(self,
                                    {IDC_LVREGISTRY, WC_LISTVIEWW, L"", 0, 0, 100, lvHeight_,
                                     WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                                        LVS_NOSORTHEADER | LVS_SHAREIMAGELISTS},
+                                        LVS_NOSORTHEADER | LVS_SHAREIMAGELISTS | LVS_OWNERDATA},
                                    font_.get());
   ::SendMessageW(lvRegistry_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   ::SendMessageW(lvRegistry_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imTreeView_.get()));
@@ -435,6 +435,9 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
     switch (hdr->code) {
       case NM_CLICK:
         lvRegistryClick();
+        return 0;
+      case LVN_GETDISPINFOW:
+        GetRowDisplay(reinterpret_cast<NMLVDISPINFOW*>(hdr));
         return 0;
       case NM_RCLICK:
         lvPopupMenuPopup();

@@ -187,8 +187,19 @@ class TfrmRegBrowser final : public win::Window {
   int AddRow(const std::string& caption, int picture);
   void SetRowText(int row, int column, const std::string& ansi);
   void ClearValueList();
+  void ShowRows();
+  void RemoveRow(int row);
+  void GetRowDisplay(NMLVDISPINFOW* info) const;
   std::wstring RowText(int row, int column) const;
   int SelectedRow() const;
+
+  // The rows of the value list. The list view is an owner-data list that
+  // asks for them as it draws: filling it costs no message per row.
+  struct ListRow {
+    std::wstring text[3];  // Name, Typ, Data
+    int picture = 0;
+  };
+  std::vector<ListRow> rows_;
 
   // Bookmark controls.
   void SetBookmarkState(int tag);
