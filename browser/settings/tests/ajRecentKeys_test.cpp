@@ -46,6 +46,10 @@ class RecentKeysTest : public ::testing::Test {
   void Make(TajAlterMenu* alterMenu = nullptr) {
     recent = std::make_unique<TajRecentKeys>(form.hwnd(), bar, popup, kAbout, alterMenu, subKey);
   }
+  // Stores paths as Key0, Key1, ... the way an earlier run left them.
+  void Stored(const std::vector<std::string>& paths) const {
+    for (std::size_t i = 0; i < paths.size(); ++i) storage.SetString("Key" + std::to_string(i), paths[i]);
+  }
   void Click(UINT id) { ::SendMessageW(form.hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
   std::vector<std::wstring> Entries() const {
     std::vector<std::wstring> e;
@@ -115,9 +119,7 @@ TEST_F(RecentKeysTest, StoredGapsLoadAsTwoAndSaveAsKey0AndKey1) {
 }
 
 TEST_F(RecentKeysTest, PathListedInOtherCaseMovesToTheTopInTheNewCase) {
-  storage.SetString("Key0", "HKCU\\Software\\A");
-  storage.SetString("Key1", "HKCU\\Software\\B");
-  storage.SetString("Key2", "HKCU\\Software\\C");
+  Stored({"HKCU\\Software\\A", "HKCU\\Software\\B", "HKCU\\Software\\C"});
   Make();
   EXPECT_TRUE(recent->HasBookmark("hkcu\\SOFTWARE\\c"));
   EXPECT_FALSE(recent->HasBookmark("HKCU\\Software"));
@@ -128,9 +130,7 @@ TEST_F(RecentKeysTest, PathListedInOtherCaseMovesToTheTopInTheNewCase) {
 }
 
 TEST_F(RecentKeysTest, PickingAnEntryNavigatesWhileTheHandlerRebuildsTheMenu) {
-  storage.SetString("Key0", "HKCU\\Software\\A");
-  storage.SetString("Key1", "HKCU\\Software\\My App");
-  storage.SetString("Key2", "HKCU\\Software\\Gone");
+  Stored({"HKCU\\Software\\A", "HKCU\\Software\\My App", "HKCU\\Software\\Gone"});
   Make();
   std::vector<std::string> visited;
   recent->FOnNavigate = [&](const std::string& path) {
@@ -158,8 +158,7 @@ TEST_F(RecentKeysTest, PickingAnEntryNavigatesWhileTheHandlerRebuildsTheMenu) {
 }
 
 TEST_F(RecentKeysTest, EmptyStoredEntryNavigatesToNothingAndIsLeftOutWhenSaved) {
-  storage.SetString("Key0", "");
-  storage.SetString("Key1", "HKCU\\Software\\B");
+  Stored({"", "HKCU\\Software\\B"});
   Make();
   EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"&0 ", L"&1 HKCU\\Software\\B"}));
   std::string got = "unset";
