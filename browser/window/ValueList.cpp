@@ -72,6 +72,26 @@ void TfrmRegBrowser::GetRowDisplay(NMLVDISPINFOW* info) const {
   if (item.mask & LVIF_IMAGE) item.iImage = row.picture;
 }
 
+LRESULT TfrmRegBrowser::FindRow(const NMLVFINDITEMW* find) const {
+  if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz || rows_.empty()) return -1;
+  const int length = lstrlenW(find->lvfi.psz);
+  const int count = static_cast<int>(rows_.size());
+  const int start = find->iStart < 0 ? 0 : find->iStart;
+  for (int n = 0; n < count; ++n) {
+    int row = start + n;
+    if (row >= count) {
+      if (!(find->lvfi.flags & LVFI_WRAP)) return -1;
+      row -= count;
+    }
+    const std::wstring& caption = rows_[static_cast<std::size_t>(row)].text[0];
+    if (static_cast<int>(caption.size()) >= length &&
+        ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, caption.c_str(), length, find->lvfi.psz, length) ==
+            CSTR_EQUAL)
+      return row;
+  }
+  return -1;
+}
+
 std::wstring TfrmRegBrowser::RowText(int row, int column) const {
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return std::wstring();
   return rows_[static_cast<std::size_t>(row)].text[column];

@@ -439,6 +439,8 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
       case LVN_GETDISPINFOW:
         GetRowDisplay(reinterpret_cast<NMLVDISPINFOW*>(hdr));
         return 0;
+      case LVN_ODFINDITEMW:
+        return FindRow(reinterpret_cast<NMLVFINDITEMW*>(hdr));
       case NM_RCLICK:
         lvPopupMenuPopup();
         ShowPopup(lvPopupMenu_.get(), lvRegistry_);
@@ -484,10 +486,14 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
-    case WM_CONTEXTMENU:
-      if (reinterpret_cast<HWND>(wp) == lvRegistry_ && GET_X_LPARAM(lp) == -1) {
-        lvPopupMenuPopup();
-        ShowPopup(lvPopupMenu_.get(), lvRegistry_);
+    case WM_CONTEXTMENU:  // from the keyboard; the mouse goes through NM_RCLICK
+      if (GET_X_LPARAM(lp) == -1 && GET_Y_LPARAM(lp) == -1) {
+        if (reinterpret_cast<HWND>(wp) == lvRegistry_) {
+          lvPopupMenuPopup();
+          ShowPopup(lvPopupMenu_.get(), lvRegistry_);
+        } else if (reinterpret_cast<HWND>(wp) == tvRegistry_) {
+          ShowPopup(tvPopupMenu_.get(), tvRegistry_);
+        }
       }
       return 0;
     case WM_MEASUREITEM:

@@ -190,6 +190,8 @@ class TfrmRegBrowser final : public win::Window {
   void ShowRows();
   void RemoveRow(int row);
   void GetRowDisplay(NMLVDISPINFOW* info) const;
+  // Typing in the list: the next row whose caption starts with the text.
+  LRESULT FindRow(const NMLVFINDITEMW* find) const;
   std::wstring RowText(int row, int column) const;
   int SelectedRow() const;
 
