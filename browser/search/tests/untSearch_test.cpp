@@ -196,6 +196,18 @@ TEST_F(SearchWindow, ControlsCarryTheirCaptions) {
   EXPECT_TRUE(::GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
 }
 
+TEST_F(SearchWindow, EnterInTheSearchTextPressesSuchen) {
+  Open();
+  ChooseRoot(2);
+  SetSearchText(L"hit");
+  Click(F::idCheckBox1);
+  ::SetFocus(C(F::idEdtSearch));
+  MSG msg{C(F::idEdtSearch), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_TRUE(::IsDialogMessageW(form->hwnd(), &msg));
+  ASSERT_TRUE(PumpUntil([&] { return Idle() && RowCount() == 4; }));
+  EXPECT_EQ(Status(), L"Suche beendet.");
+}
+
 TEST_F(SearchWindow, SearchStoppedMidwayAndRunAgain) {
   Open();
   StartGatedSearch();
