@@ -63,7 +63,12 @@ KeyHandle TRegistry::GetKey(const std::string& key, std::uint32_t access) {
   return KeyHandle(api_, opened);
 }
 
-bool TRegistry::KeyExists(const std::string& key) { return static_cast<bool>(GetKey(key, kKeyRead)); }
+bool TRegistry::KeyExists(const std::string& key) {
+  // A key that refuses KEY_NOTIFY but lets itself be read exists all the same.
+  for (std::uint32_t access : {kKeyRead, kReadNoNotify})
+    if (GetKey(key, access)) return true;
+  return false;
+}
 
 std::vector<std::string> TRegistry::GetKeyNames() {
   std::vector<std::string> names;

@@ -13,6 +13,7 @@ class TRegistryTest : public ::testing::Test {
     for (const char* k : {"A", "B\\Child", "C"}) reg.CreateKey(std::string("HKCU\\Software\\Test\\") + k);
     reg.SetAccess("HKCU\\Software\\Test\\C", kKeyRead);
     reg.SetAccess("HKCU\\Software\\Test\\Hidden", 0);
+    reg.SetAccess("HKCU\\Software\\Test\\NoNotify", 0x20009);  // read, without KEY_NOTIFY
   }
   void TearDown() override { EXPECT_EQ(reg.OpenHandleCount(), 0u) << "a key was left open"; }
 
@@ -26,8 +27,8 @@ TEST_F(TRegistryTest, KeyExistsOpensForReadingOnly) {
     const char* key;
     bool exists;
   } cases[] = {
-      {"Software\\Test\\A", true},        {"\\Software\\Test\\C", true},  // read-only still exists
-      {"Software\\Test\\Hidden", false},                                  // readable only in backup mode
+      {"Software\\Test\\A", true},        {"\\Software\\Test\\C", true},      // read-only still exists
+      {"Software\\Test\\NoNotify", true}, {"Software\\Test\\Hidden", false},  // readable only in backup mode
       {"Software\\Test\\Missing", false}, {"", true},
   };
   for (const Case& c : cases) EXPECT_EQ(r.KeyExists(c.key), c.exists) << c.key;
@@ -46,7 +47,7 @@ TEST_F(TRegistryTest, DeletesLeavesOnly) {
   EXPECT_FALSE(r.DeleteKey(""));  // never the open key or the root itself
   EXPECT_TRUE(r.DeleteKey("B\\Child"));
   EXPECT_TRUE(r.DeleteKey("\\Software\\Test\\B"));
-  EXPECT_EQ(r.GetKeyNames(), (std::vector<std::string>{"C", "Hidden"}));
+  EXPECT_EQ(r.GetKeyNames(), (std::vector<std::string>{"C", "Hidden", "NoNotify"}));
 }
 
 TEST_F(TRegistryTest, DeleteValueWorksOnTheOpenKey) {
