@@ -246,7 +246,15 @@ void TfrmSearch::SetStatus(const std::wstring& text) {
   ::SendMessageW(Control(idStatusBar1), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(status_.c_str()));
 }
 
-std::wstring TfrmSearch::StatusText() const { return status_; }
+std::wstring TfrmSearch::StatusText() const {
+  // The simple text reads back as part 0.
+  HWND status = Control(idStatusBar1);
+  const auto length = LOWORD(::SendMessageW(status, SB_GETTEXTLENGTHW, 0, 0));
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
 
 void TfrmSearch::FormCreate() {
   Registry = std::make_unique<reg::TExRegistry>();

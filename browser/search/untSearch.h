@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +61,7 @@ class TfrmSearch final : public win::Window {
     idImBrowserzeigen1 = 200,
   };
   HWND Control(int id) const;
+  // The status bar's text, as it shows.
   std::wstring StatusText() const;
   // Rows in the list, in order (what the list view shows).
   const std::vector<reg::TResultRow>& Rows() const { return rows_; }
