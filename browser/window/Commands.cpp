@@ -53,11 +53,14 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
   PathManager_->SetRegPath(path);
   {
     reg::TRegistry registry(PathManager_->RootKey);
-    // A root key is never deleted: it has no parent to go to.
-    if (!PathManager_->SubPath.empty() && registry.KeyExists(PathManager_->SubPath)) {
+    const bool isRoot = PathManager_->SubPath.empty();
+    if (isRoot || registry.KeyExists(PathManager_->SubPath)) {
       const std::wstring shown = win::AnsiToWide(PathManager_->RegPath);
       if (reg::CountSubKeys(PathManager_->RootKey, PathManager_->SubPath) > 0) {
         win::ShowError(hwnd(), win::Wide("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
+      } else if (isRoot) {
+        // A root key without sub keys is not deleted either: it has no
+        // parent to go to, and the system's roots cannot be deleted.
       } else if (win::ShowWarning(hwnd(), win::Wide("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
                                   MB_OKCANCEL) == IDOK) {
         const std::string toDelete = PathManager_->SubPath;

@@ -537,6 +537,14 @@ TEST_F(BrowserTest, DeleteKeyRefusesKeysWithSubKeysAndCancelKeepsTheKey) {
   EXPECT_TRUE(key_.Exists("full\\child"));
   EXPECT_EQ(Selected(), Node(key_.Path("full\\child")));
 
+  // A root key has sub keys: refused as well.
+  ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+  ui_.boxes.clear();
+  form_.mnuDeleteKeyClick();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\nHKCU");
+  EXPECT_EQ(Selected(), Node("HKCU"));
+
   // With the top node selected there is no key to delete.
   TreeView_SelectItem(tree(), form_.TopNode());
   ui_.boxes.clear();
