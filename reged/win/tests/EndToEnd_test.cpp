@@ -476,9 +476,18 @@ TEST(ProgramEndToEnd, StartsAfterTheSettingsFileAndQuitCleansUp) {
     }
     ASSERT_NE(dialog, nullptr);
     for (int i = 0; i < 100 && watcher.Seen().size() < 3; ++i) ::Sleep(50);
-    // Posted: the program answers only once its question has been answered.
-    ::PostMessageW(::GetDlgItem(dialog, kIdQuit), BM_CLICK, 0, 0);
-    EXPECT_EQ(::WaitForSingleObject(process.Get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    // What the Quit button sends its dialog, posted: the program answers
+    // only once its question has been answered. A BM_CLICK would first
+    // have Wine activate the dialog of the other process, which can drop
+    // the click; the dialog's busy guard makes a repeated command harmless.
+    const auto quitAsked = [&watcher] { return watcher.Seen().size() >= 4; };
+    HWND quit = ::GetDlgItem(dialog, kIdQuit);
+    DWORD ended = WAIT_TIMEOUT;
+    for (int i = 0; i < 10 && ended == WAIT_TIMEOUT; ++i) {
+      if (!quitAsked()) ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kIdQuit, BN_CLICKED), reinterpret_cast<LPARAM>(quit));
+      ended = ::WaitForSingleObject(process.Get(), 2000);
+    }
+    EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0));
     seen = watcher.Seen();
   }
 

@@ -84,7 +84,7 @@ namespace {
 struct BoxSearch {
   DWORD process;
   const std::vector<HWND>* ignore;
-  const std::set<HWND>* answered;
+  const std::map<HWND, BoxWatcher::Pending>* answered;
   HWND found;
 };
 
@@ -101,10 +101,34 @@ BOOL CALLBACK FindBox(HWND window, LPARAM param) {
   return FALSE;
 }
 
+// What a click on the button would send its box; nothing when the box has
+// no such button.
+bool PostAnswer(HWND box, int button) {
+  HWND control = ::GetDlgItem(box, button);
+  if (control == nullptr) return false;
+  return ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control)) != 0;
+}
+
 }  // namespace
 
 void BoxWatcher::Watch() {
+  // Longer than Wine takes to hide an answered box: without a window
+  // manager it waits two seconds for the window to be withdrawn.
+  constexpr DWORD kRepostAfterMs = 3000;
   while (!stop_) {
+    // A box still on screen a while after its answer did not take it.
+    const DWORD now = ::GetTickCount();
+    for (auto it = answered_.begin(); it != answered_.end();) {
+      if (!::IsWindow(it->first)) {
+        it = answered_.erase(it);
+        continue;
+      }
+      if (::IsWindowVisible(it->first) && now - it->second.postedAt >= kRepostAfterMs) {
+        PostAnswer(it->first, it->second.button);
+        it->second.postedAt = now;
+      }
+      ++it;
+    }
     BoxSearch search{process_, &ignore_, &answered_, nullptr};
     ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) {
@@ -124,9 +148,9 @@ void BoxWatcher::Watch() {
       std::lock_guard<std::mutex> lock(mutex_);
       seen_.push_back(seen);
     }
-    answered_.insert(box);
-    int button = decider_(box, seen);
-    if (HWND control = ::GetDlgItem(box, button)) ::SendMessageW(control, BM_CLICK, 0, 0);
+    const int button = decider_(box, seen);
+    PostAnswer(box, button);
+    answered_[box] = {button, ::GetTickCount()};
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,9 +37,16 @@ struct SeenBox {
 };
 
 // Watches for message boxes (top-level "#32770" windows of this process
-// other than the ones it is told to ignore) and clicks a button of each
-// with BM_CLICK. The decider sees the box before it is answered and
-// returns the id of the button to click.
+// other than the ones it is told to ignore) and answers each with the
+// command its button would send. The decider sees the box before it is
+// answered and returns the id of the button to choose.
+//
+// A BM_CLICK runs the button's mouse handling in the box's thread: the
+// button takes the focus and the mouse capture, and a focus change between
+// press and release (another window activated on the same X display) drops
+// the click, after which the box would wait for ever. So the answer is
+// posted to the box as the WM_COMMAND its button sends, which needs no
+// focus, and posted again while the box stays on screen.
 class BoxWatcher {
  public:
   using Decider = std::function<int(HWND box, const SeenBox& seen)>;
@@ -53,12 +61,18 @@ class BoxWatcher {
 
   std::vector<SeenBox> Seen() const;
 
+  // A box answered, and when its answer was last posted.
+  struct Pending {
+    int button;
+    DWORD postedAt;
+  };
+
  private:
   void Watch();
   Decider decider_;
   std::vector<HWND> ignore_;
   DWORD process_;
-  std::set<HWND> answered_;
+  std::map<HWND, Pending> answered_;
   mutable std::mutex mutex_;
   std::vector<SeenBox> seen_;
   std::vector<int> answers_;
