@@ -27,6 +27,9 @@ class RegWriter {
   // Flushes and closes; false when any byte failed to reach the file.
   bool Close();
   bool Good() const { return file_ != nullptr && good_; }
+  // Marks the file as incomplete: what follows is dropped and Close()
+  // reports false.
+  void Fail() { good_ = false; }
 
  private:
   void Flush();

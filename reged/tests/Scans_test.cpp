@@ -57,6 +57,8 @@ struct ScanCase {
   unsigned long values;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class Scans : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scans, WriteWhatTheCommandPromises) {
@@ -165,6 +167,37 @@ std::vector<ScanCase> ReplaceCases() {
            "\"v\"=\"old\"\r\n\r\n",
        "old", "new", Lines({"", "[HKEY_USERS\\c]", "\"v\"=\"new\""}), Lines({"", "[HKEY_USERS\\c]", "\"v\"=\"old\""}),
        0, 1},
+      {"a key renamed onto keys the snapshot holds: undo ends with their sections", Scan::Replace,
+       Lines({"[HKEY_USERS\\S\\New]", "\"Had\"=\"1\"", "", "[HKEY_USERS\\S\\New\\Kid]", "\"K\"=hex:01,\\", "  02", "",
+              "[HKEY_USERS\\S\\Newer]", "\"n\"=\"New\"", "", "[HKEY_USERS\\S\\Old]", "\"A\"=\"x\"", "",
+              "[HKEY_USERS\\S\\Old\\Sub]", "", "[HKEY_USERS\\S\\NEW\\Zed]", "\"z\"=\"3\"", ""}),
+       "old", "New",
+       Lines({"", "[-HKEY_USERS\\S\\Old]", "[HKEY_USERS\\S\\New]", "\"A\"=\"x\"", "", "[-HKEY_USERS\\S\\Old\\Sub]",
+              "[HKEY_USERS\\S\\New\\Sub]"}),
+       Lines({"", "[-HKEY_USERS\\S\\New]", "[HKEY_USERS\\S\\Old]", "\"A\"=\"x\"", "", "[-HKEY_USERS\\S\\New\\Sub]",
+              "[HKEY_USERS\\S\\Old\\Sub]", "", "[HKEY_USERS\\S\\New]", "\"Had\"=\"1\"", "", "[HKEY_USERS\\S\\New\\Kid]",
+              "\"K\"=hex:01,\\", "  02", "", "[HKEY_USERS\\S\\NEW\\Zed]", "\"z\"=\"3\""}),
+       2, 0},
+      {"a value renamed onto a value the key holds: undo ends with the held one", Scan::Replace,
+       Lines({"[HKEY_USERS\\k]", "\"Old\"=\"1\"", "\"New\"=hex:02,\\", "  03", ""}), "old", "new",
+       Lines({"", "[HKEY_USERS\\k]", "\"Old\"=-", "\"new\"=\"1\""}),
+       Lines({"", "[HKEY_USERS\\k]", "\"new\"=-", "\"Old\"=\"1\"", "\"New\"=hex:02,\\", "  03"}), 0, 1},
+      {"a value renamed onto one renamed in turn is not deleted after it was written", Scan::Replace,
+       Lines({"[HKEY_USERS\\k]", "\"Old\"=\"1\"", "\"Older\"=\"2\"", ""}), "old", "older",
+       Lines({"", "[HKEY_USERS\\k]", "\"Old\"=-", "\"older\"=\"1\"", "\"olderer\"=\"2\""}),
+       Lines({"", "[HKEY_USERS\\k]", "\"older\"=-", "\"Old\"=\"1\"", "\"olderer\"=-", "\"Older\"=\"2\"",
+              "\"Older\"=\"2\""}),
+       0, 1},
+      {"the same in the other order: undo puts the held value back last", Scan::Replace,
+       Lines({"[HKEY_USERS\\k]", "\"Older\"=\"2\"", "\"Old\"=\"1\"", ""}), "old", "older",
+       Lines({"", "[HKEY_USERS\\k]", "\"olderer\"=\"2\"", "\"Old\"=-", "\"older\"=\"1\""}),
+       Lines({"", "[HKEY_USERS\\k]", "\"olderer\"=-", "\"Older\"=\"2\"", "\"older\"=-", "\"Old\"=\"1\"",
+              "\"Older\"=\"2\""}),
+       0, 1},
+      {"a value whose name changes letter case only keeps its deletion", Scan::Replace,
+       Lines({"[HKEY_USERS\\k]", "\"OLDx\"=\"1\"", ""}), "old", "old",
+       Lines({"", "[HKEY_USERS\\k]", "\"OLDx\"=-", "\"oldx\"=\"1\""}),
+       Lines({"", "[HKEY_USERS\\k]", "\"oldx\"=-", "\"OLDx\"=\"1\"", "\"OLDx\"=\"1\""}), 0, 1},
       {"three matching values count once", Scan::Replace,
        Lines({"[HKEY_USERS\\k]", "\"a\"=\"old\"", "\"b\"=\"old\"", "\"c\"=\"old\"", ""}), "old", "new",
        Lines({"", "[HKEY_USERS\\k]", "\"a\"=\"new\"", "\"b\"=\"new\"", "\"c\"=\"new\""}),
@@ -182,6 +215,29 @@ std::string CaseName(const ::testing::TestParamInfo<ScanCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Export, Scans, ::testing::ValuesIn(ExportCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Clean, Scans, ::testing::ValuesIn(CleanCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Replace, Scans, ::testing::ValuesIn(ReplaceCases()), CaseName);
+
+// The sections of a key that a renamed key lands on are found by a second
+// pass; a snapshot that cannot be read again leaves the undo file
+// incomplete, and it says so.
+TEST(ReplaceScan, AnUndoFileWithoutTheTargetSectionsReportsItselfIncomplete) {
+  struct NoRewind final : InputFile {
+    explicit NoRewind(std::string data) : in(std::move(data)) {}
+    std::size_t Read(void* buffer, std::size_t size) override { return in.Read(buffer, size); }
+    bool Seek(std::uint64_t) override { return false; }
+    std::uint64_t Size() override { return in.Size(); }
+    StringInput in;
+  };
+  for (const bool rename : {false, true}) {
+    NoRewind snapshot(Lines({"[HKEY_USERS\\new]", "", "[HKEY_USERS\\Old]", "\"v\"=\"old\"", ""}));
+    std::string replaced, undone;
+    RegWriter out(std::make_unique<StringOutput>(replaced));
+    RegWriter undo(std::make_unique<StringOutput>(undone));
+    // Without a renamed key there is no second pass.
+    ScanReplace(snapshot, rename ? "OLD" : "\"OLD", "new", "new", out, undo);
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(undo.Close(), !rename);
+  }
+}
 
 // Export and Clean skip lines without a hit in bulk. Against a plain model
 // that looks at every line the reader hands out, on snapshots made of odd

@@ -484,7 +484,8 @@ TEST(ProgramEndToEnd, StartsAfterTheSettingsFileAndQuitCleansUp) {
     HWND quit = ::GetDlgItem(dialog, kIdQuit);
     DWORD ended = WAIT_TIMEOUT;
     for (int i = 0; i < 10 && ended == WAIT_TIMEOUT; ++i) {
-      if (!quitAsked()) ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kIdQuit, BN_CLICKED), reinterpret_cast<LPARAM>(quit));
+      if (!quitAsked())
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kIdQuit, BN_CLICKED), reinterpret_cast<LPARAM>(quit));
       ended = ::WaitForSingleObject(process.Get(), 2000);
     }
     EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0));
