@@ -268,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Searches, CleanRoundTrip,
 struct ReplaceCase {
   const char* name;
   bool containsSearch;  // the replacement holds the search string
+  bool targetsExist;    // the renamed key and a renamed value land on ones the tree holds
 };
 
 class ReplaceRoundTrip : public EditorEndToEnd, public ::testing::WithParamInterface<ReplaceCase> {};
@@ -275,8 +276,14 @@ class ReplaceRoundTrip : public EditorEndToEnd, public ::testing::WithParamInter
 TEST_P(ReplaceRoundTrip, RenamesKeysAndValuesChangesDataAndUndoGivesBackTheTree) {
   const std::string token = UniqueToken("Rq");
   FillTree(tree, token);
-  const std::string before = ExportTree("before.reg");
   const std::string replacement = GetParam().containsSearch ? token + "Neu" : UniqueToken("Nw");
+  if (GetParam().targetsExist) {
+    tree.Set("Alt" + replacement, "A", REG_SZ, std::string("vorher") + '\0');
+    tree.Set("Alt" + replacement, "Eigen", REG_DWORD, Dword(7));
+    tree.Set("Alt" + replacement + "\\Kind", "K", REG_BINARY, LongBinary());
+    tree.Set("", "Daten" + replacement, REG_SZ, std::string("schon da") + '\0');
+  }
+  const std::string before = ExportTree("before.reg");
 
   Type(kIdReplaceSearch, token);
   Type(kIdReplaceWith, replacement);
@@ -300,6 +307,9 @@ TEST_P(ReplaceRoundTrip, RenamesKeysAndValuesChangesDataAndUndoGivesBackTheTree)
   // Data changed; what did not match is untouched.
   EXPECT_EQ(tree.Get("", "Text"), (RegValue{REG_SZ, "Hallo " + replacement + kGreeting + '\0'}));
   EXPECT_EQ(tree.Get("", "Zahl"), (RegValue{REG_DWORD, Dword(0x2A)}));
+  if (GetParam().targetsExist) {
+    EXPECT_EQ(tree.Get("Alt" + replacement, "Eigen"), (RegValue{REG_DWORD, Dword(7)})) << "the keys are merged";
+  }
 
   const std::string undoName = search + ".Backup.REG";
   ASSERT_TRUE(host.Exists(undoName));
@@ -308,7 +318,9 @@ TEST_P(ReplaceRoundTrip, RenamesKeysAndValuesChangesDataAndUndoGivesBackTheTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replacements, ReplaceRoundTrip,
-                         ::testing::Values(ReplaceCase{"OtherText", false}, ReplaceCase{"HoldsTheSearch", true}),
+                         ::testing::Values(ReplaceCase{"OtherText", false, false},
+                                           ReplaceCase{"HoldsTheSearch", true, false},
+                                           ReplaceCase{"OntoKeysAndValuesThatExist", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorEndToEnd, ReplaceAnsweredNoLeavesTheRegistryAndWritesNoUndo) {
