@@ -13,14 +13,6 @@
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace vsk::browser {
-namespace {
-
-bool SameCollated(const std::string& a, const std::string& b) {
-  return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size())) == CSTR_EQUAL;
-}
-
-}  // namespace
 
 void TfrmRegBrowser::mnuRefreshClick() {
   UpdateLock lock(tvRegistry_, treeUpdates_);
@@ -38,8 +30,9 @@ void TfrmRegBrowser::mnuRefreshClick() {
 }
 
 void TfrmRegBrowser::mnuDeleteKeyClick() {
-  wchar_t text[512]{};
-  ::GetWindowTextW(edRegPath_, text, static_cast<int>(std::size(text)));
+  // All of it: a path cut short would name another key.
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edRegPath_)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(edRegPath_, text.data(), static_cast<int>(text.size()))));
   DeleteRegKey(win::WideToAnsi(text));
 }
 
@@ -147,6 +140,7 @@ void TfrmRegBrowser::SetBookmarkState(int tag) {
   mii.fMask = MIIM_STRING;
   mii.dwTypeData = caption.data();
   ::SetMenuItemInfoW(tvPopupMenu_.get(), IDM_POPBOOKMARK, FALSE, &mii);
+  // The item's own bitmap is drawn by the state (MenuPicture).
   if (AlterMenu_) AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, add ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
   // A tip that is showing takes the new text at once.
   if (tooltip_) {

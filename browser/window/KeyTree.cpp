@@ -12,10 +12,12 @@ namespace vsk::browser {
 namespace {
 
 // The order of the tree and the list: the user's collation, case ignored.
-bool CollateLess(const std::string& a, const std::string& b) {
+int Collate(const std::string& a, const std::string& b) {
   return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
+                          static_cast<int>(b.size()));
 }
+
+bool CollateLess(const std::string& a, const std::string& b) { return Collate(a, b) == CSTR_LESS_THAN; }
 
 // Sets the pictures and the expand marker of a new node's description.
 void SetNodeIcons(TVITEMW& item, bool hasSubKeys) {
@@ -56,6 +58,8 @@ void SortNames(std::vector<std::string>& names) {
   if (!std::is_sorted(names.begin(), names.end(), CollateLess))
     std::stable_sort(names.begin(), names.end(), CollateLess);
 }
+
+bool SameCollated(const std::string& a, const std::string& b) { return Collate(a, b) == CSTR_EQUAL; }
 
 TfrmRegBrowser::NodeData* TfrmRegBrowser::Data(HTREEITEM node) const {
   if (!node) return nullptr;
@@ -129,9 +133,12 @@ reg::Key TfrmRegBrowser::NodeRootKey(const NodeData* node) const {
 
 void TfrmRegBrowser::ExpandNode(NodeData* node) {
   // TVM_EXPAND tells the parent only on a node's first expansion (and on
-  // Windows not at all), so the children are read here first.
+  // Windows not at all), so the children are read here first, and only here:
+  // a marked key that yields no children would be read twice.
   Expanding(node);
+  expandingByCode_ = true;
   ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node->item));
+  expandingByCode_ = false;
 }
 
 void TfrmRegBrowser::tvRegistryExpanding(HTREEITEM node) { Expanding(Data(node)); }
@@ -187,10 +194,11 @@ void TfrmRegBrowser::tvRegistryChange(HTREEITEM node) {
 
 void TfrmRegBrowser::tvRegistryMouseDown(bool rightButton, int x, int y) {
   if (!rightButton) return;
+  // The node of the row under the pointer, wherever on the row: its
+  // button, indent, picture, label or the space right of it.
   TVHITTESTINFO hit{};
   hit.pt = {x, y};
   auto node = reinterpret_cast<HTREEITEM>(::SendMessageW(tvRegistry_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (!(hit.flags & TVHT_ONITEM)) node = nullptr;
   ::SendMessageW(tvRegistry_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
 }
 

@@ -260,4 +260,17 @@ UniqueIcon MakeProgramIcon(int size) {
   return UniqueIcon(::CreateIconIndirect(&ii));
 }
 
+void DrawMenuPicture(HIMAGELIST list, int index, const DRAWITEMSTRUCT& dis) {
+  const int x = dis.rcItem.left;
+  const int y = dis.rcItem.top + (dis.rcItem.bottom - dis.rcItem.top - kSize) / 2;
+  if (dis.itemState & (ODS_DISABLED | ODS_GRAYED)) {
+    UniqueIcon icon(::ImageList_GetIcon(list, index, ILD_TRANSPARENT));
+    if (icon)
+      ::DrawStateW(dis.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon.get()), 0, x, y, kSize, kSize,
+                   DST_ICON | DSS_DISABLED);
+    return;
+  }
+  ::ImageList_Draw(list, index, dis.hDC, x, y, ILD_TRANSPARENT);
+}
+
 }  // namespace vsk::win

@@ -38,7 +38,15 @@ UniqueImageList MakeTreePictures();
 UniqueImageList MakeButtonPictures();
 // The tool bar's pictures: imButtons 0 and 1, then refresh and search.
 UniqueImageList MakeToolbarPictures();
-// The program's icon (a blue folder), 32 or 16 pixels.
+// The program's icon (a blue folder), 32 or 16 pixels. The .exe carries
+// the same drawing as its icon resource (make-icon.sh).
 UniqueIcon MakeProgramIcon(int size);
+
+// A menu item's picture drawn by its owner (the item's bitmap is
+// HBMMENU_CALLBACK): the size it asks for, and the picture drawn
+// transparently at the left of the item's bitmap rectangle, centred in its
+// height, embossed when the item is disabled.
+constexpr int kMenuPictureWidth = 18;  // 16 and a gap before the text
+void DrawMenuPicture(HIMAGELIST list, int index, const DRAWITEMSTRUCT& dis);
 
 }  // namespace vsk::win

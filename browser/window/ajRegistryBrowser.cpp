@@ -35,6 +35,20 @@ constexpr int kNameColumn = 87;
 constexpr int kTypeColumn = 129;
 constexpr int kMinPane = 20;  // the smallest width or height a splitter leaves
 
+// The pictures of the commands' menu items in imTreeView. "&Registry" opens
+// a sub menu and takes kPicRegistry; the bookmark item goes by its state.
+struct CommandPicture {
+  UINT id;
+  int picture;
+};
+constexpr CommandPicture kCommandPictures[] = {
+    {IDM_EXIT, win::kPicExit},
+    {IDM_SEARCH, win::kPicSearch},
+    {IDM_REFRESH, win::kPicRefresh},
+    {IDM_POPDELETEKEY, win::kPicDeleteKey},
+    {IDM_DELETEVALUE, win::kPicDeleteValue},
+};
+
 // The tree's right-button press reaches tvRegistryMouseDown before the
 // tree view's own handling, which opens the pop-up menu. A window
 // procedure of our own rather than SetWindowSubclass: Wine keeps a
@@ -253,12 +267,9 @@ void TfrmRegBrowser::FormCreate() {
   AlterMenu_->RegisterMenu(mnuBookmarks_, false);
   AlterMenu_->SetImages(imTreeView_.get());
   AlterMenu_->SetSubMenuPicture(::GetSubMenu(menuBar_, 0), win::kPicRegistry);
-  AlterMenu_->SetItemPicture(IDM_EXIT, win::kPicExit);
-  AlterMenu_->SetItemPicture(IDM_SEARCH, win::kPicSearch);
-  AlterMenu_->SetItemPicture(IDM_REFRESH, win::kPicRefresh);
-  AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, win::kPicBookmarkAdd);
-  AlterMenu_->SetItemPicture(IDM_POPDELETEKEY, win::kPicDeleteKey);
-  AlterMenu_->SetItemPicture(IDM_DELETEVALUE, win::kPicDeleteValue);
+  for (const CommandPicture& c : kCommandPictures) AlterMenu_->SetItemPicture(c.id, c.picture);
+  AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, bookmarkTag_ == kTagAdd ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
+  SetMenuBitmaps(SystemDrawsMenus());
 
   RecentKeys_ = std::make_unique<settings::TajRecentKeys>(hwnd(), menuBar_, mnuBookmarks_, IDM_ABOUT,
                                                           AlterMenu_.get(), "\\Settings");
@@ -328,7 +339,59 @@ void TfrmRegBrowser::mnuExitClick() { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 void TfrmRegBrowser::mnuXPMenuClick(UINT menuItem) {
   const bool checked = (::GetMenuState(mnuView_.get(), menuItem, MF_BYCOMMAND) & MF_CHECKED) == 0;
   ::CheckMenuItem(mnuView_.get(), menuItem, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
-  if (AlterMenu_) AlterMenu_->SetActive(checked);
+  if (!AlterMenu_) return;
+  // The bitmaps go before the own drawing measures the items, and come
+  // back once the system draws again.
+  if (checked) SetMenuBitmaps(false);
+  AlterMenu_->SetActive(checked);
+  SetMenuBitmaps(SystemDrawsMenus());
+}
+
+bool TfrmRegBrowser::SystemDrawsMenus() const { return !(AlterMenu_ && AlterMenu_->Active()); }
+
+int TfrmRegBrowser::MenuPicture(UINT commandId) const {
+  if (commandId == IDM_REGISTRY) return win::kPicRegistry;
+  if (commandId == IDM_POPBOOKMARK) return bookmarkTag_ == kTagAdd ? win::kPicBookmarkAdd : win::kPicBookmarkRemove;
+  for (const CommandPicture& c : kCommandPictures)
+    if (c.id == commandId) return c.picture;
+  return -1;
+}
+
+// Wine draws an item's own bitmap with a plain copy, with no regard to its
+// alpha, and inverts it while the item is highlighted; a bitmap its owner
+// draws keeps the pictures transparent on every system.
+void TfrmRegBrowser::SetMenuBitmaps(bool show) {
+  auto set = [show](HMENU menu, UINT item, UINT byPosition) {
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_BITMAP;
+    mii.hbmpItem = show ? HBMMENU_CALLBACK : nullptr;
+    ::SetMenuItemInfoW(menu, item, byPosition, &mii);
+  };
+  set(menuBar_, 0, TRUE);  // "&Registry" stays first in the bar
+  set(tvPopupMenu_.get(), IDM_POPBOOKMARK, FALSE);
+  for (const CommandPicture& c : kCommandPictures)
+    for (HMENU menu : {menuBar_, tvPopupMenu_.get(), lvPopupMenu_.get()})
+      if (::GetMenuState(menu, c.id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+        set(menu, c.id, FALSE);
+        break;
+      }
+  if (hwnd() && ::GetMenu(hwnd()) == menuBar_) ::DrawMenuBar(hwnd());
+}
+
+bool TfrmRegBrowser::MeasureMenuPicture(MEASUREITEMSTRUCT* mis) const {
+  if (mis->CtlType != ODT_MENU || !SystemDrawsMenus() || MenuPicture(mis->itemID) < 0) return false;
+  mis->itemWidth = win::kMenuPictureWidth;
+  mis->itemHeight = 16;
+  return true;
+}
+
+bool TfrmRegBrowser::DrawMenuPicture(const DRAWITEMSTRUCT* dis) const {
+  if (dis->CtlType != ODT_MENU || !SystemDrawsMenus()) return false;
+  const int picture = MenuPicture(dis->itemID);
+  if (picture < 0) return false;
+  win::DrawMenuPicture(imTreeView_.get(), picture, *dis);
+  return true;
 }
 
 void TfrmRegBrowser::PlaceSplitter(win::Splitter::Kind kind, int pos) {
@@ -418,7 +481,8 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
     switch (hdr->code) {
       case TVN_ITEMEXPANDINGW: {
         auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
-        if (nm->action & TVE_EXPAND) tvRegistryExpanding(nm->itemNew.hItem);
+        // ExpandNode has read the node before it asks the tree to expand it.
+        if ((nm->action & TVE_EXPAND) && !expandingByCode_) tvRegistryExpanding(nm->itemNew.hItem);
         return FALSE;  // never refused
       }
       case TVN_SELCHANGEDW:
@@ -496,12 +560,16 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       return 0;
-    case WM_MEASUREITEM:
-      if (wp == 0 && AlterMenu_ && AlterMenu_->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
+    case WM_MEASUREITEM: {  // menus: AlterMenu's items, else the items' pictures
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (wp == 0 && ((AlterMenu_ && AlterMenu_->MeasureItem(mis)) || MeasureMenuPicture(mis))) return TRUE;
       break;
-    case WM_DRAWITEM:
-      if (wp == 0 && AlterMenu_ && AlterMenu_->DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (wp == 0 && ((AlterMenu_ && AlterMenu_->DrawItem(dis)) || DrawMenuPicture(dis))) return TRUE;
       break;
+    }
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lp) == edRegPath_) {
         HDC dc = reinterpret_cast<HDC>(wp);

@@ -68,6 +68,8 @@ using UniqueAccel = win::Unique<HACCEL, AccelTraits>;
 // Sorts key or value names as the tree and the list show them: the user's
 // collation with case ignored.
 void SortNames(std::vector<std::string>& names);
+// Equal in that order: the same name to the registry's eyes.
+bool SameCollated(const std::string& a, const std::string& b);
 
 // Enables (or disables) one privilege of the process's token.
 bool EnablePrivilege(const char* privilegeName, bool enable);
@@ -207,6 +209,15 @@ class TfrmRegBrowser final : public win::Window {
   void SetBookmarkState(int tag);
   void EnableBookmarkControls(bool enable);
 
+  // Menu pictures while the system draws the menus: the items' bitmaps are
+  // drawn by this window from imTreeView. While AlterMenu draws the menus it
+  // paints the pictures itself and the items carry no bitmap.
+  void SetMenuBitmaps(bool show);
+  bool SystemDrawsMenus() const;
+  int MenuPicture(UINT commandId) const;
+  bool MeasureMenuPicture(MEASUREITEMSTRUCT* mis) const;
+  bool DrawMenuPicture(const DRAWITEMSTRUCT* dis) const;
+
   // Begin-update/end-update of a control: repaints once at the outermost end.
   class UpdateLock {
    public:
@@ -262,6 +273,7 @@ class TfrmRegBrowser final : public win::Window {
   int treeUpdates_ = 0;
   int listUpdates_ = 0;
   bool quitOnDestroy_ = false;
+  bool expandingByCode_ = false;  // inside ExpandNode's TVM_EXPAND
   bool shown_ = false;
   bool placementRead_ = false;
   bool placementRestored_ = false;  // and shown by the stored placement

@@ -1,7 +1,10 @@
 // Puts the main window on the screen in a given state, for a look or a
 // screenshot: a demonstration key under HKCU\Software\vsk-tests\show with
-// values of every kind, selected, and optionally one of its rows clicked.
-//   BrowserShow.exe [seconds] [value name to click]
+// values of every kind, selected, and optionally one of its rows clicked
+// ("-" for none) and one menu opened: the bar's "&Registry" menu, or the
+// tree's pop-up menu through a right-button press on the selected node;
+// "own" draws the menus in the program's own style.
+//   BrowserShow.exe [seconds] [value name to click] [registry|tree] [own]
 // The key is removed when the window closes or the time is up.
 
 #include <windows.h>
@@ -53,7 +56,9 @@ int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
-  const std::string click = argc > 2 ? argv[2] : "";
+  const std::string click = argc > 2 && std::string(argv[2]) != "-" ? argv[2] : "";
+  const std::string menu = argc > 3 ? argv[3] : "";
+  const bool ownStyle = argc > 4 && std::string(argv[4]) == "own";
   MakeDemoKey();
   {
     vsk::browser::TfrmRegBrowser form;
@@ -71,6 +76,17 @@ int main(int argc, char** argv) {
           form.lvRegistryClick();
         }
       }
+    }
+    if (ownStyle) form.mnuXPMenuClick(vsk::browser::IDM_XPMENU);
+    if (menu == "registry") {
+      ::PostMessageW(form.hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 'r');
+    } else if (menu == "tree") {
+      RECT rc{};
+      HTREEITEM node = TreeView_GetSelection(form.tvRegistry());
+      TreeView_GetItemRect(form.tvRegistry(), node, &rc, TRUE);
+      const LPARAM at = MAKELPARAM(rc.left + 4, rc.top + 4);
+      ::PostMessageW(form.tvRegistry(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+      ::PostMessageW(form.tvRegistry(), WM_RBUTTONUP, 0, at);
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end && ::IsWindow(form.hwnd())) {

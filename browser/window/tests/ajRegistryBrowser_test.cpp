@@ -9,10 +9,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "browser/registry/RegistryApi.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/window/Pictures.h"
@@ -119,6 +121,95 @@ class SettingsAside {
  private:
   static constexpr char kAside[] = "Software\\vsk-tests-settings-aside-mainwin";
   bool had_ = false;
+};
+
+// Forwards to the registry it replaces and notes the cursor shown at each
+// key open: what the user sees while a key is read.
+class CursorWatch final : public reg::RegistryApi {
+ public:
+  CursorWatch() : real_(reg::SetApi(this)) {}
+  ~CursorWatch() override { reg::SetApi(real_); }
+  CursorWatch(const CursorWatch&) = delete;
+  CursorWatch& operator=(const CursorWatch&) = delete;
+
+  std::vector<HCURSOR> seen;
+
+  reg::Status CreateKeyEx(reg::Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                          reg::Key* result, std::uint32_t* disposition) override {
+    seen.push_back(::GetCursor());
+    return real_->CreateKeyEx(parent, subKey, options, access, result, disposition);
+  }
+  reg::Status OpenKeyEx(reg::Key parent, const std::string& subKey, std::uint32_t access, reg::Key* result) override {
+    seen.push_back(::GetCursor());
+    return real_->OpenKeyEx(parent, subKey, access, result);
+  }
+  reg::Status CloseKey(reg::Key key) override { return real_->CloseKey(key); }
+  reg::Status QueryInfoKey(reg::Key key, char* className, std::uint32_t* classLen, std::uint32_t* subKeys,
+                           std::uint32_t* maxSubKeyLen, std::uint32_t* maxClassLen, std::uint32_t* values,
+                           std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen,
+                           std::uint32_t* securityDescriptorLen, reg::FileTime* lastWriteTime) override {
+    return real_->QueryInfoKey(key, className, classLen, subKeys, maxSubKeyLen, maxClassLen, values, maxValueNameLen,
+                               maxValueLen, securityDescriptorLen, lastWriteTime);
+  }
+  reg::Status EnumKeyEx(reg::Key key, std::uint32_t index, char* name, std::uint32_t* nameLen) override {
+    return real_->EnumKeyEx(key, index, name, nameLen);
+  }
+  reg::Status EnumKey(reg::Key key, std::uint32_t index, char* name, std::uint32_t nameBufLen) override {
+    return real_->EnumKey(key, index, name, nameBufLen);
+  }
+  reg::Status EnumValue(reg::Key key, std::uint32_t index, char* name, std::uint32_t* nameLen, std::uint32_t* type,
+                        std::uint8_t* data, std::uint32_t* dataLen) override {
+    return real_->EnumValue(key, index, name, nameLen, type, data, dataLen);
+  }
+  reg::Status QueryValueEx(reg::Key key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                           std::uint32_t* dataLen) override {
+    return real_->QueryValueEx(key, name, type, data, dataLen);
+  }
+  reg::Status SetValueEx(reg::Key key, const std::string& name, std::uint32_t type, const std::uint8_t* data,
+                         std::uint32_t size) override {
+    return real_->SetValueEx(key, name, type, data, size);
+  }
+  reg::Status DeleteValue(reg::Key key, const std::string& name) override { return real_->DeleteValue(key, name); }
+  reg::Status DeleteKey(reg::Key parent, const std::string& subKey) override {
+    return real_->DeleteKey(parent, subKey);
+  }
+
+ private:
+  reg::RegistryApi* real_;
+};
+
+// 16 x 16 pixels drawn on the menu colour, read back.
+class PictureCanvas {
+ public:
+  PictureCanvas() {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = win::kMenuPictureWidth;
+    bi.bmiHeader.biHeight = -16;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    dc_.reset(::CreateCompatibleDC(nullptr));
+    bmp_.reset(::CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    old_ = ::SelectObject(dc_.get(), bmp_.get());
+    RECT all{0, 0, win::kMenuPictureWidth, 16};
+    ::FillRect(dc_.get(), &all, ::GetSysColorBrush(COLOR_MENU));
+  }
+  ~PictureCanvas() { ::SelectObject(dc_.get(), old_); }
+  PictureCanvas(const PictureCanvas&) = delete;
+  PictureCanvas& operator=(const PictureCanvas&) = delete;
+  HDC dc() const { return dc_.get(); }
+  std::vector<std::uint32_t> Pixels() const {
+    ::GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits_);
+    return std::vector<std::uint32_t>(p, p + win::kMenuPictureWidth * 16);
+  }
+
+ private:
+  win::MemoryDc dc_;
+  win::UniqueBitmap bmp_;
+  void* bits_ = nullptr;
+  HGDIOBJ old_ = nullptr;
 };
 
 class BrowserTest : public ::testing::Test {
@@ -251,6 +342,41 @@ class BrowserTest : public ::testing::Test {
     return done;
   }
 
+  // The item's bitmap: the window draws it (HBMMENU_CALLBACK) or none.
+  HBITMAP ItemBitmap(HMENU menu, UINT item, bool byPosition = false) {
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_BITMAP;
+    if (!::GetMenuItemInfoW(menu, item, byPosition, &mii)) return reinterpret_cast<HBITMAP>(-2);
+    return mii.hbmpItem;
+  }
+  // What the window draws as the bitmap of the item with this command id,
+  // asked for as the system asks: WM_MEASUREITEM, then WM_DRAWITEM.
+  std::vector<std::uint32_t> DrawnMenuPicture(UINT id, UINT state = 0) {
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_MENU;
+    mis.itemID = id;
+    if (!::SendMessageW(form_.hwnd(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis))) return {};
+    EXPECT_GE(mis.itemWidth, 16u);
+    EXPECT_EQ(mis.itemHeight, 16u);
+    PictureCanvas canvas;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = id;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hDC = canvas.dc();
+    dis.rcItem = {0, 0, static_cast<LONG>(mis.itemWidth), 16};
+    if (!::SendMessageW(form_.hwnd(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis))) return {};
+    return canvas.Pixels();
+  }
+  // The picture of imTreeView as it shows on a menu.
+  std::vector<std::uint32_t> Picture(int index) {
+    PictureCanvas canvas;
+    ImageList_Draw(form_.imTreeView(), index, canvas.dc(), 0, 0, ILD_TRANSPARENT);
+    return canvas.Pixels();
+  }
+
   SettingsAside aside_;
   TestKey key_;
   ScriptedUi ui_;
@@ -350,21 +476,108 @@ TEST_F(BrowserTest, SelectingTheTopNodeOrNothingEmptiesListAndPathButKeepsTheCur
   EXPECT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
   EXPECT_EQ(PathField(), L"");
   EXPECT_EQ(form_.PathManager().RegPath, key_.Path());
+}
 
-  // A right-button press selects the node under the pointer, or none.
-  HTREEITEM hkcu = Node("HKCU");
-  RECT rc{};
-  TreeView_GetItemRect(tree(), hkcu, &rc, TRUE);
-  form_.tvRegistryMouseDown(true, rc.left + 2, rc.top + 2);
-  EXPECT_EQ(Selected(), hkcu);
-  EXPECT_EQ(PathField(), L"HKCU");
-  EXPECT_FALSE(BookmarkButtonEnabled()) << "root keys are not bookmarked";
+// What the window showed when the tree's pop-up menu opened.
+struct AtPopup {
+  bool opened = false;
+  HTREEITEM selected = nullptr;
+  std::wstring path;
+  int rows = 0;
+};
+AtPopup* g_atPopup = nullptr;
+HWND g_popupTree = nullptr;
+HWND g_popupPath = nullptr;
+HWND g_popupList = nullptr;
+WNDPROC g_formProc = nullptr;
+
+LRESULT CALLBACK NotePopup(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITMENUPOPUP && g_atPopup && !g_atPopup->opened) {
+    g_atPopup->opened = true;
+    g_atPopup->selected = TreeView_GetSelection(g_popupTree);
+    wchar_t buf[300]{};
+    ::GetWindowTextW(g_popupPath, buf, 300);
+    g_atPopup->path = buf;
+    g_atPopup->rows = ListView_GetItemCount(g_popupList);
+  }
+  return ::CallWindowProcW(g_formProc, h, msg, wp, lp);
+}
+
+// The menu's own loop dispatches the thread's timers: this one ends it.
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); }
+
+TEST_F(BrowserTest, ARightButtonPressSelectsTheNodeUnderThePointerBeforeThePopUpMenuOpens) {
+  key_.SetString("", "marker", "x");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  HTREEITEM node = Node(key_.Path());
+  TreeView_EnsureVisible(tree(), node);
+  RECT label{};
+  TreeView_GetItemRect(tree(), node, &label, TRUE);
   RECT client{};
   ::GetClientRect(tree(), &client);
-  form_.tvRegistryMouseDown(true, client.right - 2, client.bottom - 2);
-  EXPECT_EQ(Selected(), nullptr);
-  EXPECT_EQ(PathField(), L"");
-  EXPECT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
+  struct Case {
+    const char* where;
+    POINT at;
+    HTREEITEM selected;
+    std::wstring path;
+  };
+  const LONG middle = (label.top + label.bottom) / 2;
+  const Case cases[] = {
+      {"on the label", {label.left + 3, middle}, node, win::AnsiToWide(key_.Path())},
+      {"right of the label", {label.right + 8, middle}, node, win::AnsiToWide(key_.Path())},
+      {"below the last node", {client.right - 2, client.bottom - 2}, nullptr, L""},
+  };
+  g_popupTree = tree();
+  g_popupPath = form_.edRegPath();
+  g_popupList = form_.lvRegistry();
+  g_formProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(form_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotePopup)));
+  for (const Case& c : cases) {
+    TreeView_SelectItem(tree(), form_.TopNode());
+    ASSERT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
+    // The pointer stands where it is pressed, so the tree's drag detection
+    // sees no move; the release waits in the queue for it.
+    POINT screen = c.at;
+    ::ClientToScreen(tree(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    win::PumpMessages();
+    AtPopup seen;
+    g_atPopup = &seen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &CloseMenu);
+    ::PostMessageW(tree(), WM_RBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+    ::SendMessageW(tree(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    ::KillTimer(nullptr, timer);
+    g_atPopup = nullptr;
+    EXPECT_TRUE(seen.opened) << c.where;
+    EXPECT_EQ(seen.selected, c.selected) << c.where;
+    EXPECT_EQ(seen.path, c.path) << c.where;
+    EXPECT_EQ(seen.rows > 0, c.selected != nullptr) << c.where << ": the key's values before the menu";
+    EXPECT_EQ(Selected(), c.selected) << c.where;
+  }
+  ::SetWindowLongPtrW(form_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_formProc));
+}
+
+TEST_F(BrowserTest, TheHourglassShowsWhileARootKeyIsReadAndOnlyThen) {
+  key_.Create("inner\\deeper");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+  const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+  ::SetCursor(arrow);
+  {
+    CursorWatch watch;
+    TreeView_Expand(tree(), Node(key_.Path()), TVE_EXPAND);
+    ASSERT_FALSE(watch.seen.empty());
+    for (HCURSOR c : watch.seen) EXPECT_NE(c, wait) << "a deeper key";
+  }
+  EXPECT_NE(Node(key_.Path("inner")), nullptr);
+  {
+    CursorWatch watch;
+    TreeView_Expand(tree(), Node("HKU"), TVE_EXPAND);
+    ASSERT_FALSE(watch.seen.empty());
+    for (HCURSOR c : watch.seen) EXPECT_EQ(c, wait) << "a root key";
+  }
+  EXPECT_NE(TreeView_GetChild(tree(), Node("HKU")), nullptr);
+  EXPECT_EQ(::GetCursor(), arrow);
 }
 
 TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
@@ -622,10 +835,13 @@ TEST_F(BrowserTest, BookmarkButtonAndMenuItemSwitchTogether) {
   EXPECT_EQ(MenuText(form_.tvPopupMenu(), IDM_POPBOOKMARK), L"&Lesezeichen entfernen");
   EXPECT_EQ(MenuText(form_.menuBar(), 3, MF_BYPOSITION), L"&Lesezeichen");
 
+  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(win::kPicBookmarkRemove));
+
   Command(IDM_POPBOOKMARK);
   EXPECT_FALSE(form_.RecentKeys()->HasBookmark(key_.Path("mark")));
   EXPECT_EQ(Hint(IDC_BTNBOOKMARK), L"Lesezeichen hinzufügen");
   EXPECT_EQ(MenuText(form_.tvPopupMenu(), IDM_POPBOOKMARK), L"&Lesezeichen hinzufügen");
+  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(win::kPicBookmarkAdd));
 
   ASSERT_TRUE(form_.GotoRegPath("HKCU"));
   EXPECT_FALSE(BookmarkButtonEnabled());
@@ -655,13 +871,50 @@ TEST_F(BrowserTest, ABookmarkThatNoLongerExistsWarnsAndDisappears) {
   EXPECT_EQ(form_.RecentKeys()->List().front(), key_.Path("stays"));
 }
 
-TEST_F(BrowserTest, HiddenMenuItemSwitchesTheMenuStyle) {
+TEST_F(BrowserTest, MenuItemsShowTheirPicturesWhileTheSystemDrawsAndAlterMenuDrawsThemOtherwise) {
+  struct Case {
+    HMENU menu;
+    UINT item;
+    bool byPosition;
+    UINT id;
+    int picture;
+  };
+  const Case cases[] = {
+      {form_.menuBar(), 0, true, IDM_REGISTRY, win::kPicRegistry},
+      {form_.menuBar(), IDM_EXIT, false, IDM_EXIT, win::kPicExit},
+      {form_.menuBar(), IDM_SEARCH, false, IDM_SEARCH, win::kPicSearch},
+      {form_.menuBar(), IDM_REFRESH, false, IDM_REFRESH, win::kPicRefresh},
+      {form_.tvPopupMenu(), IDM_POPBOOKMARK, false, IDM_POPBOOKMARK, win::kPicBookmarkAdd},
+      {form_.tvPopupMenu(), IDM_POPDELETEKEY, false, IDM_POPDELETEKEY, win::kPicDeleteKey},
+      {form_.lvPopupMenu(), IDM_DELETEVALUE, false, IDM_DELETEVALUE, win::kPicDeleteValue},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ItemBitmap(c.menu, c.item, c.byPosition), HBMMENU_CALLBACK) << c.id;
+    EXPECT_EQ(DrawnMenuPicture(c.id), Picture(c.picture)) << c.id;
+  }
+  EXPECT_NE(Picture(win::kPicBookmarkAdd), Picture(win::kPicBookmarkRemove));
+  const std::vector<std::uint32_t> disabled = DrawnMenuPicture(IDM_POPBOOKMARK, ODS_DISABLED);
+  EXPECT_NE(disabled, Picture(win::kPicBookmarkAdd)) << "a disabled item's picture is greyed";
+  EXPECT_NE(disabled, PictureCanvas().Pixels());
+  for (UINT id : {IDM_EDIT, IDM_OPTIONS, IDM_ABOUT}) EXPECT_TRUE(DrawnMenuPicture(id).empty()) << id;
+
+  // The hidden "&Menu" item switches AlterMenu on: it draws the pictures and
+  // the items carry no bitmap of their own, also after the bookmark item
+  // changed its state.
   EXPECT_FALSE(form_.AlterMenu()->Active());
   form_.mnuXPMenuClick(IDM_XPMENU);
   EXPECT_TRUE(::GetMenuState(form_.mnuView(), IDM_XPMENU, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_TRUE(form_.AlterMenu()->Active());
+  key_.Create("mark");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("mark")));
+  Command(IDC_BTNBOOKMARK);
+  ASSERT_EQ(form_.bookmarkTag(), kTagRemove);
+  for (const Case& c : cases) EXPECT_EQ(ItemBitmap(c.menu, c.item, c.byPosition), nullptr) << c.id;
+
   form_.mnuXPMenuClick(IDM_XPMENU);
   EXPECT_FALSE(form_.AlterMenu()->Active());
+  for (const Case& c : cases) EXPECT_EQ(ItemBitmap(c.menu, c.item, c.byPosition), HBMMENU_CALLBACK) << c.id;
+  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(win::kPicBookmarkRemove));
 }
 
 TEST_F(BrowserTest, SearchCommandShowsTheOneSearchWindow) {
