@@ -27,23 +27,14 @@ namespace vsk::reged::win {
 namespace {
 
 using test::BoxWatcher;
+using test::ReadAll;
 using test::RegValue;
 using test::SeenBox;
 using test::TempWorkDir;
 using test::TestTree;
 using test::UniqueToken;
 using test::Wide;
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
+using test::WriteFileBytes;
 
 std::string Upper(std::string text) {
   for (char& c : text)

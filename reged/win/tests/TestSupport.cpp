@@ -1,6 +1,8 @@
 #include "reged/win/tests/TestSupport.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
@@ -162,6 +164,17 @@ void PumpMessages(HWND dialog) {
       ::DispatchMessageW(&message);
     }
   }
+}
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
 }
 
 std::wstring WindowText(HWND window) {

@@ -85,6 +85,10 @@ class BoxWatcher {
 // the program's own loop does, until the queue is empty.
 void PumpMessages(HWND dialog);
 
+// A file of the working directory, byte for byte.
+std::string ReadAll(const std::string& name);
+void WriteFileBytes(const std::string& name, const std::string& bytes);
+
 // The text of a window as the W functions see it.
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);

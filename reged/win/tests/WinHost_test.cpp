@@ -18,18 +18,9 @@ namespace vsk::reged::win {
 namespace {
 
 using test::BoxWatcher;
+using test::ReadAll;
 using test::TempWorkDir;
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
+using test::WriteFileBytes;
 
 class WinHostTest : public ::testing::Test {
  protected:
