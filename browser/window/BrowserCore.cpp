@@ -116,20 +116,11 @@ std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
 }
 
 std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, std::string_view separator) {
-  char buf[8];
-  std::string text;
-  std::snprintf(buf, sizeof buf, "%02d", hour);
-  text += buf;
-  text += separator;
-  std::snprintf(buf, sizeof buf, "%02d", minute);
-  text += buf;
-  text += separator;
-  std::snprintf(buf, sizeof buf, "%02d", second);
-  text += buf;
-  text += separator;
-  std::snprintf(buf, sizeof buf, "%03d", millisecond);
-  text += buf;
-  return text;
+  const std::string sep(separator);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d%s%02d%s%02d%s%03d", hour, sep.c_str(), minute, sep.c_str(), second, sep.c_str(),
+                millisecond);
+  return buf;
 }
 
 std::vector<std::string> SplitRegPath(std::string_view path) {
