@@ -82,8 +82,8 @@ double BareExpand(int n) {
   for (int i = 0; i < n; ++i) {
     std::snprintf(name, sizeof name, "%s\\key%06d", parent.c_str(), i);
     HKEY k = nullptr;
-    if (::RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr,
-                          &k, nullptr) == ERROR_SUCCESS) {
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr, &k,
+                          nullptr) == ERROR_SUCCESS) {
       DWORD subKeys = 0;
       ::RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr);
@@ -197,17 +197,19 @@ int main() {
       fill[i].items = w.rows;
     }
     auto print = [](const char* what, int n, const char* unit, const Figures& f) {
-      std::printf("%s %5d %-9s window %.3f s | bare calls %.3f s, ratio %.2f (goal <= 1.5) | with the name "
-                  "enumeration %.3f s, ratio %.2f | %d shown\n",
-                  what, n, unit, f.window, f.bare, f.window / f.bare, f.bare + f.enumeration,
-                  f.window / (f.bare + f.enumeration), f.items);
+      std::printf(
+          "%s %5d %-9s window %.3f s | bare calls %.3f s, ratio %.2f (goal <= 1.5) | with the name "
+          "enumeration %.3f s, ratio %.2f | %d shown\n",
+          what, n, unit, f.window, f.bare, f.window / f.bare, f.bare + f.enumeration,
+          f.window / (f.bare + f.enumeration), f.items);
     };
     print("expand", keys, "sub keys:", expand[i]);
     print("list  ", values, "values:", fill[i]);
   }
-  std::printf("growth from half to full size (linear: 2.0): expand window %.2f, bare %.2f; list window %.2f, bare %.2f\n",
-              expand[1].window / expand[0].window, expand[1].bare / expand[0].bare, fill[1].window / fill[0].window,
-              fill[1].bare / fill[0].bare);
+  std::printf(
+      "growth from half to full size (linear: 2.0): expand window %.2f, bare %.2f; list window %.2f, bare %.2f\n",
+      expand[1].window / expand[0].window, expand[1].bare / expand[0].bare, fill[1].window / fill[0].window,
+      fill[1].bare / fill[0].bare);
 
   ::RegDeleteTreeA(HKEY_CURRENT_USER, Base().c_str());
   ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-bench");

@@ -162,15 +162,30 @@ LRESULT HexView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       si.fMask = SIF_TRACKPOS;
       ::GetScrollInfo(hwnd(), SB_VERT, &si);
       switch (LOWORD(wp)) {
-        case SB_LINEUP: ScrollTo(topRow_ - 1); break;
-        case SB_LINEDOWN: ScrollTo(topRow_ + 1); break;
-        case SB_PAGEUP: ScrollTo(topRow_ - VisibleRows()); break;
-        case SB_PAGEDOWN: ScrollTo(topRow_ + VisibleRows()); break;
-        case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollTo(RowCount()); break;
+        case SB_LINEUP:
+          ScrollTo(topRow_ - 1);
+          break;
+        case SB_LINEDOWN:
+          ScrollTo(topRow_ + 1);
+          break;
+        case SB_PAGEUP:
+          ScrollTo(topRow_ - VisibleRows());
+          break;
+        case SB_PAGEDOWN:
+          ScrollTo(topRow_ + VisibleRows());
+          break;
+        case SB_TOP:
+          ScrollTo(0);
+          break;
+        case SB_BOTTOM:
+          ScrollTo(RowCount());
+          break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollTo(si.nTrackPos); break;
-        default: break;
+        case SB_THUMBPOSITION:
+          ScrollTo(si.nTrackPos);
+          break;
+        default:
+          break;
       }
       return 0;
     }
@@ -183,13 +198,26 @@ LRESULT HexView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_KEYDOWN:
       switch (wp) {
-        case VK_UP: ScrollTo(topRow_ - 1); return 0;
-        case VK_DOWN: ScrollTo(topRow_ + 1); return 0;
-        case VK_PRIOR: ScrollTo(topRow_ - VisibleRows()); return 0;
-        case VK_NEXT: ScrollTo(topRow_ + VisibleRows()); return 0;
-        case VK_HOME: ScrollTo(0); return 0;
-        case VK_END: ScrollTo(RowCount()); return 0;
-        default: break;
+        case VK_UP:
+          ScrollTo(topRow_ - 1);
+          return 0;
+        case VK_DOWN:
+          ScrollTo(topRow_ + 1);
+          return 0;
+        case VK_PRIOR:
+          ScrollTo(topRow_ - VisibleRows());
+          return 0;
+        case VK_NEXT:
+          ScrollTo(topRow_ + VisibleRows());
+          return 0;
+        case VK_HOME:
+          ScrollTo(0);
+          return 0;
+        case VK_END:
+          ScrollTo(RowCount());
+          return 0;
+        default:
+          break;
       }
       break;
     default:

@@ -96,7 +96,8 @@ TfrmRegBrowser::NodeData* TfrmRegBrowser::AddNode(NodeData* parent, const std::s
     ins.item.iImage = ins.item.iSelectedImage = win::kPicRegistry;
     ins.item.cChildren = 1;
   }
-  data->item = reinterpret_cast<HTREEITEM>(::SendMessageW(tvRegistry_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  data->item =
+      reinterpret_cast<HTREEITEM>(::SendMessageW(tvRegistry_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
   if (!data->item) return nullptr;
   NodeData* added = data.get();
   if (parent) {

@@ -11,24 +11,24 @@ namespace vsk::win {
 
 // Indexes of imTreeView.
 enum TreePicture : int {
-  kPicRegistry = 0,      // a green tree
-  kPicKey = 1,           // a blank page
-  kPicKeySelected = 2,   // a page with a magnifying glass
-  kPicFolder = 3,        // a closed blue folder
-  kPicFolderOpen = 4,    // an open blue folder
-  kPicChanged = 5,       // a calendar sheet
-  kPicText = 6,          // the letters ab
-  kPicBinary = 7,        // binary digits
-  kPicExit = 8,          // a door
-  kPicSearch = 9,        // a magnifying glass
-  kPicBookmarkAdd = 10,  // a white bookmark with a pen
+  kPicRegistry = 0,         // a green tree
+  kPicKey = 1,              // a blank page
+  kPicKeySelected = 2,      // a page with a magnifying glass
+  kPicFolder = 3,           // a closed blue folder
+  kPicFolderOpen = 4,       // an open blue folder
+  kPicChanged = 5,          // a calendar sheet
+  kPicText = 6,             // the letters ab
+  kPicBinary = 7,           // binary digits
+  kPicExit = 8,             // a door
+  kPicSearch = 9,           // a magnifying glass
+  kPicBookmarkAdd = 10,     // a white bookmark with a pen
   kPicBookmarkRemove = 11,  // a red bookmark
-  kPicRefresh = 12,      // a page with green circling arrows
-  kPicAbout = 13,        // an information sign
-  kPicDeleteKey = 14,    // a key with a red cross
-  kPicBlank = 15,        // nothing
-  kPicAddValue = 16,     // a blue button with a plus sign
-  kPicDeleteValue = 17,  // a blue button with a minus sign
+  kPicRefresh = 12,         // a page with green circling arrows
+  kPicAbout = 13,           // an information sign
+  kPicDeleteKey = 14,       // a key with a red cross
+  kPicBlank = 15,           // nothing
+  kPicAddValue = 16,        // a blue button with a plus sign
+  kPicDeleteValue = 17,     // a blue button with a minus sign
   kTreePictureCount = 18,
 };
 

@@ -124,8 +124,8 @@ void TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::
   rows_.reserve(names.size() + 2);
   reg::RegistryApi& api = reg::Api();
   reg::Key raw = 0;
-  if (api.CreateKeyEx(PathManager_->RootKey, subPath, reg::kOptionBackupRestore, reg::kKeyAllAccess, &raw,
-                      nullptr) != reg::kSuccess)
+  if (api.CreateKeyEx(PathManager_->RootKey, subPath, reg::kOptionBackupRestore, reg::kKeyAllAccess, &raw, nullptr) !=
+      reg::kSuccess)
     return;
   reg::KeyHandle key(api, raw);
   // The default value has the empty name, which sorts first; a registry

@@ -160,18 +160,18 @@ void TfrmRegBrowser::CreateControls() {
   ::SendMessageW(edRegPath_, EM_SETLIMITTEXT, 255, 0);
 
   // tvRegistry: no lines or buttons at root level, hot tracking, no tips.
-  tvRegistry_ = win::CreateControl(self,
-                                   {IDC_TVREGISTRY, WC_TREEVIEWW, L"", 0, 0, tvWidth_, 100,
-                                    WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_TRACKSELECT |
-                                        TVS_NOTOOLTIPS | TVS_SHOWSELALWAYS},
-                                   font_.get());
+  tvRegistry_ = win::CreateControl(
+      self,
+      {IDC_TVREGISTRY, WC_TREEVIEWW, L"", 0, 0, tvWidth_, 100,
+       WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_TRACKSELECT | TVS_NOTOOLTIPS | TVS_SHOWSELALWAYS},
+      font_.get());
   ::SendMessageW(tvRegistry_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(imTreeView_.get()));
   ::SendMessageW(tvRegistry_, TVM_SETINDENT, 19, 0);
   // A right-button press selects the node under the pointer before the
   // tree's own handling (and its pop-up menu) runs.
   ::SetWindowLongPtrW(tvRegistry_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  treeViewProc_ = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(tvRegistry_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc)));
+  treeViewProc_ =
+      reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(tvRegistry_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc)));
 
   Splitter_.Create(self, IDC_SPLITTER, win::Splitter::Kind::Vertical,
                    [this](int pos) { PlaceSplitter(win::Splitter::Kind::Vertical, pos); });
@@ -271,8 +271,8 @@ void TfrmRegBrowser::FormCreate() {
   AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, bookmarkTag_ == kTagAdd ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
   SetMenuBitmaps(SystemDrawsMenus());
 
-  RecentKeys_ = std::make_unique<settings::TajRecentKeys>(hwnd(), menuBar_, mnuBookmarks_, IDM_ABOUT,
-                                                          AlterMenu_.get(), "\\Settings");
+  RecentKeys_ = std::make_unique<settings::TajRecentKeys>(hwnd(), menuBar_, mnuBookmarks_, IDM_ABOUT, AlterMenu_.get(),
+                                                          "\\Settings");
   RecentKeys_->FOnNavigate = [this](const std::string& path) { OpenBookmark(path); };
 
   PathManager_ = std::make_unique<reg::TajRegPathManager>();
@@ -296,9 +296,9 @@ void TfrmRegBrowser::FormShow() {
     // Stored sizes are clamped to the window: never trusted as they are.
     tvWidth_ = storage.ReadInt("tvRegistry.Width", tvWidth_, kMinPane,
                                std::max<int>(kMinPane, rc.right - kSplitterSize - kMinPane));
-    lvHeight_ = storage.ReadInt("lvRegistry.Height", lvHeight_, kMinPane,
-                                std::max<int>(kMinPane, rc.bottom - kToolbarHeight - kPathHeight - kStatusHeight -
-                                                            kSplitterSize - kMinPane));
+    lvHeight_ = storage.ReadInt(
+        "lvRegistry.Height", lvHeight_, kMinPane,
+        std::max<int>(kMinPane, rc.bottom - kToolbarHeight - kPathHeight - kStatusHeight - kSplitterSize - kMinPane));
   }
   Layout();
   RECT path{};
@@ -460,18 +460,35 @@ void TfrmRegBrowser::ShowPopup(HMENU menu, HWND control) {
 void TfrmRegBrowser::OnCommand(UINT id, HWND control) {
   if (RecentKeys_ && RecentKeys_->HandleCommand(id)) return;
   switch (id) {
-    case IDM_EXIT: mnuExitClick(); break;
+    case IDM_EXIT:
+      mnuExitClick();
+      break;
     case IDM_SEARCH:
-    case IDC_SPEEDBUTTON1: Suchen2Click(); break;
+    case IDC_SPEEDBUTTON1:
+      Suchen2Click();
+      break;
     case IDM_REFRESH:
-    case IDC_BTNREFRESH: mnuRefreshClick(); break;
+    case IDC_BTNREFRESH:
+      mnuRefreshClick();
+      break;
     case IDC_BTNBOOKMARK:
-    case IDM_POPBOOKMARK: mnuBookmarkClick(id); break;
-    case IDM_POPDELETEKEY: mnuDeleteKeyClick(); break;
-    case IDM_DELETEVALUE: mnuDeleteValueClick(); break;
-    case IDM_ABOUT: mnuAboutClick(); break;
-    case IDM_XPMENU: mnuXPMenuClick(id); break;
-    default: break;
+    case IDM_POPBOOKMARK:
+      mnuBookmarkClick(id);
+      break;
+    case IDM_POPDELETEKEY:
+      mnuDeleteKeyClick();
+      break;
+    case IDM_DELETEVALUE:
+      mnuDeleteValueClick();
+      break;
+    case IDM_ABOUT:
+      mnuAboutClick();
+      break;
+    case IDM_XPMENU:
+      mnuXPMenuClick(id);
+      break;
+    default:
+      break;
   }
   (void)control;
 }
@@ -517,10 +534,17 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(hdr);
     static std::wstring hint;
     switch (hdr->idFrom) {
-      case IDC_BTNBOOKMARK: hint = btnBookmarkHint_; break;
-      case IDC_BTNREFRESH: hint = L"Ansicht aktualisieren"; break;
-      case IDC_SPEEDBUTTON1: hint = L"Suchen"; break;
-      default: return 0;
+      case IDC_BTNBOOKMARK:
+        hint = btnBookmarkHint_;
+        break;
+      case IDC_BTNREFRESH:
+        hint = L"Ansicht aktualisieren";
+        break;
+      case IDC_SPEEDBUTTON1:
+        hint = L"Suchen";
+        break;
+      default:
+        return 0;
     }
     info->lpszText = hint.data();
     return 0;

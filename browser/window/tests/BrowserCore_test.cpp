@@ -22,8 +22,8 @@ struct FormatCase {
 TEST(FormatValueData, GivesTypeDataAndPictureForEveryType) {
   const FormatCase cases[] = {
       {1, {'a', 'b', 'c', 0}, "REG_SZ", "abc", kPictureText},
-      {1, {'a', 'b', 0, 'x', 0}, "REG_SZ", "ab", kPictureText},      // up to the first NUL
-      {1, {'a', 'b'}, "REG_SZ", "ab", kPictureText},                 // no NUL at all
+      {1, {'a', 'b', 0, 'x', 0}, "REG_SZ", "ab", kPictureText},  // up to the first NUL
+      {1, {'a', 'b'}, "REG_SZ", "ab", kPictureText},             // no NUL at all
       {1, {}, "REG_SZ", "", kPictureText},
       {2, {'%', 'P', '%', 0}, "REG_EXPAND_SZ", "%P%", kPictureText},  // not expanded
       {7, {'o', 'n', 'e', 0, 't', 'w', 'o', 0, 0}, "REG_MULTI_SZ", "one two  ", kPictureText},

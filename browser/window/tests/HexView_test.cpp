@@ -13,8 +13,8 @@ class HexViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Not shown: without a window manager Wine waits for a shown window to go.
-    host_ = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    host_ = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(view_.Create(host_, 1, 0, 0, 380, 100), nullptr);
   }
   void TearDown() override { ::DestroyWindow(host_); }

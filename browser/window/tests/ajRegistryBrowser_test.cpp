@@ -38,8 +38,7 @@ struct Row {
 class TestKey {
  public:
   TestKey() {
-    sub_ = "Software\\vsk-tests\\mainwin-" + std::to_string(::GetCurrentProcessId()) + "-" +
-           std::to_string(++counter_);
+    sub_ = "Software\\vsk-tests\\mainwin-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter_);
     ::RegDeleteTreeA(HKEY_CURRENT_USER, sub_.c_str());
     Create("");
   }
@@ -56,9 +55,9 @@ class TestKey {
 
   void Create(const std::string& rel) const {
     HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                                nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
     ::RegCloseKey(k);
   }
   bool Exists(const std::string& rel) const {
@@ -69,9 +68,9 @@ class TestKey {
   }
   void Set(const std::string& rel, const char* name, DWORD type, const std::vector<BYTE>& data) const {
     HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                                nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(::RegSetValueExA(k, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
     ::RegCloseKey(k);
   }
@@ -298,7 +297,8 @@ class BrowserTest : public ::testing::Test {
   }
   void SelectRow(int row) {
     ListView_SetItemState(form_.lvRegistry(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (row >= 0) ListView_SetItemState(form_.lvRegistry(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row >= 0)
+      ListView_SetItemState(form_.lvRegistry(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
   // A click on a row, as the list reports it to the window.
   void ClickRow(int row) {
@@ -311,15 +311,15 @@ class BrowserTest : public ::testing::Test {
     ::SendMessageW(form_.hwnd(), WM_NOTIFY, IDC_LVREGISTRY, reinterpret_cast<LPARAM>(&nm));
   }
   void Command(UINT id) { ::SendMessageW(form_.hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-  bool MenuEnabled(HMENU menu, UINT id) { return !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); }
+  bool MenuEnabled(HMENU menu, UINT id) {
+    return !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+  }
   std::wstring MenuText(HMENU menu, UINT id, UINT flags = MF_BYCOMMAND) {
     wchar_t buf[128]{};
     ::GetMenuStringW(menu, id, buf, 128, flags);
     return buf;
   }
-  bool BookmarkButtonEnabled() {
-    return ::SendMessageW(form_.toolbar(), TB_ISBUTTONENABLED, IDC_BTNBOOKMARK, 0) != 0;
-  }
+  bool BookmarkButtonEnabled() { return ::SendMessageW(form_.toolbar(), TB_ISBUTTONENABLED, IDC_BTNBOOKMARK, 0) != 0; }
   // The hint the tool bar's tip asks the window for.
   std::wstring Hint(UINT button) {
     NMTTDISPINFOW info{};
@@ -679,8 +679,8 @@ TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
     std::wstring row;
     bool enabled;
   };
-  for (const Case& c : {Case{L"(Default)", false}, Case{L"(Geändert)", false}, Case{L"", false},
-                        Case{L"victim", true}}) {
+  for (const Case& c :
+       {Case{L"(Default)", false}, Case{L"(Geändert)", false}, Case{L"", false}, Case{L"victim", true}}) {
     SelectRow(c.row.empty() ? -1 : RowOf(c.row));
     form_.lvPopupMenuPopup();
     EXPECT_EQ(MenuEnabled(form_.lvPopupMenu(), IDM_DELETEVALUE), c.enabled) << win::WideToUtf8(c.row);
@@ -691,8 +691,7 @@ TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
   ui_.Answer(IDCANCEL);
   Command(IDM_DELETEVALUE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text,
-            L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::AnsiToWide(key_.Path()));
+  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::AnsiToWide(key_.Path()));
   EXPECT_TRUE(ui_.boxes[0].type & MB_OKCANCEL);
   EXPECT_TRUE(key_.HasValue("", "victim"));
   EXPECT_NE(RowOf(L"victim"), -1);
@@ -800,10 +799,8 @@ TEST_F(BrowserTest, GotoRegPathWalksTheTreeAndWarnsWhereItEnds) {
   };
   key_.Create("k");
   const Case cases[] = {
-      {"hkcu\\software", true, "HKCU\\Software", false},
-      {key_.Path("k") + "\\", false, key_.Path("k"), true},
-      {key_.Path("NoSuchKey"), false, key_.Path(), true},
-      {"", false, "", true},
+      {"hkcu\\software", true, "HKCU\\Software", false},  {key_.Path("k") + "\\", false, key_.Path("k"), true},
+      {key_.Path("NoSuchKey"), false, key_.Path(), true}, {"", false, "", true},
       {"HKEY_CURRENT_USER\\Software", false, "", true},
   };
   for (const Case& c : cases) {
@@ -964,8 +961,8 @@ TEST_F(BrowserTest, ClosingStoresTheMenuMarkAndSizesWhichComeBackClamped) {
   };
   for (const Case& c : {Case{250, 200, 250, 200}, Case{99999, 0xffffffff, -1, 20}}) {
     HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\frmRegBrowser", 0,
-                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\frmRegBrowser", 0, nullptr,
+                                0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_SUCCESS);
     ::RegSetValueExA(k, "tvRegistry.Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.width), 4);
     ::RegSetValueExA(k, "lvRegistry.Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.height), 4);
