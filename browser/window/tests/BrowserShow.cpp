@@ -1,10 +1,11 @@
 // Puts the main window on the screen in a given state, for a look or a
 // screenshot: a demonstration key under HKCU\Software\vsk-tests\show with
 // values of every kind, selected, and optionally one of its rows clicked
-// ("-" for none) and one menu opened: the bar's "&Registry" menu, or the
-// tree's pop-up menu through a right-button press on the selected node;
-// "own" draws the menus in the program's own style.
-//   BrowserShow.exe [seconds] [value name to click] [registry|tree] [own]
+// ("-" for none) and one menu opened: a menu of the bar by its access key
+// (r for "&Registry", o for "&Optionen"), or the tree's pop-up menu through
+// a right-button press on the selected node; "own" draws the menus in the
+// program's own style.
+//   BrowserShow.exe [seconds] [value name to click] [r|o|tree] [own]
 // The key is removed when the window closes or the time is up.
 
 #include <windows.h>
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
       }
     }
     if (ownStyle) form.mnuXPMenuClick(vsk::browser::IDM_XPMENU);
-    if (menu == "registry") {
-      ::PostMessageW(form.hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 'r');
+    if (menu.size() == 1) {
+      ::PostMessageW(form.hwnd(), WM_SYSCOMMAND, SC_KEYMENU, static_cast<unsigned char>(menu[0]));
     } else if (menu == "tree") {
       RECT rc{};
       HTREEITEM node = TreeView_GetSelection(form.tvRegistry());
