@@ -4,24 +4,10 @@
 #include <stdexcept>
 
 #include "browser/registry/AnsiText.h"
+#include "browser/registry/ajRegistry.h"
 
 namespace vsk::browser {
 namespace {
-
-constexpr const char* kTypeNames[] = {
-    "REG_NONE",
-    "REG_SZ",
-    "REG_EXPAND_SZ",
-    "REG_BINARY",
-    "REG_DWORD",
-    "REG_DWORD_BIG_ENDIAN",
-    "REG_LINK",
-    "REG_MULTI_SZ",
-    "REG_RESOURCE_LIST",
-    "REG_FULL_RESOURCE_DESCRIPTOR",
-    "REG_RESOURCE_REQUIREMENTS_LIST",
-    "REG_QWORD",
-};
 
 std::string HexBytes(const std::uint8_t* data, std::size_t length) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -53,7 +39,7 @@ const std::string& EmptyBinaryText() {
 
 ValueText FormatValueData(std::uint32_t type, const std::uint8_t* data, std::size_t length) {
   ValueText v;
-  if (type < std::size(kTypeNames)) v.typeName = kTypeNames[type];
+  v.typeName = reg::ValueTypeName(type);
   const char* chars = reinterpret_cast<const char*>(data);
   switch (type) {
     case 1:    // REG_SZ
