@@ -507,14 +507,22 @@ LRESULT CALLBACK NotePopup(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); }
 
 TEST_F(BrowserTest, ARightButtonPressSelectsTheNodeUnderThePointerBeforeThePopUpMenuOpens) {
-  key_.SetString("", "marker", "x");
-  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
-  HTREEITEM node = Node(key_.Path());
-  TreeView_EnsureVisible(tree(), node);
+  // A root key with the tree collapsed below it: its label is short and the
+  // six rows leave room below them whatever the names and fonts of the
+  // machine, where a test key's name (it carries the process number) can
+  // reach the tree's right edge.
+  ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+  HTREEITEM node = Node("HKCU");
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(Item(node).state & TVIS_EXPANDED, 0u);
   RECT label{};
   TreeView_GetItemRect(tree(), node, &label, TRUE);
   RECT client{};
   ::GetClientRect(tree(), &client);
+  RECT last{};
+  TreeView_GetItemRect(tree(), Node("HKCC"), &last, FALSE);
+  ASSERT_LT(label.right + 2, client.right) << "room right of the label";
+  ASSERT_LT(last.bottom + 2, client.bottom) << "room below the last node";
   struct Case {
     const char* where;
     POINT at;
@@ -523,9 +531,9 @@ TEST_F(BrowserTest, ARightButtonPressSelectsTheNodeUnderThePointerBeforeThePopUp
   };
   const LONG middle = (label.top + label.bottom) / 2;
   const Case cases[] = {
-      {"on the label", {label.left + 3, middle}, node, win::AnsiToWide(key_.Path())},
-      {"right of the label", {label.right + 8, middle}, node, win::AnsiToWide(key_.Path())},
-      {"below the last node", {client.right - 2, client.bottom - 2}, nullptr, L""},
+      {"on the label", {(label.left + label.right) / 2, middle}, node, L"HKCU"},
+      {"right of the label", {(label.right + client.right) / 2, middle}, node, L"HKCU"},
+      {"below the last node", {(client.left + client.right) / 2, (last.bottom + client.bottom) / 2}, nullptr, L""},
   };
   g_popupTree = tree();
   g_popupPath = form_.edRegPath();
