@@ -130,6 +130,28 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string TypedPathToBrowserPath(std::string_view typed) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = typed.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::string();
+  typed = typed.substr(first, typed.find_last_not_of(kBlanks) - first + 1);
+  while (!typed.empty() && typed.back() == '\\') typed.remove_suffix(1);
+  const std::size_t slash = typed.find('\\');
+  const std::string_view root = typed.substr(0, slash);
+  for (const reg::TShortRootRec& shortRoot : reg::ShortRootKeyTable)
+    if (SameTextAscii(root, reg::RootKeyToLongName(shortRoot.RootKey)))
+      return std::string(shortRoot.Name) + std::string(typed.substr(root.size()));
+  return std::string(typed);
+}
+
+std::string LongRootPath(std::string_view browserPath) {
+  const std::string_view root = browserPath.substr(0, browserPath.find('\\'));
+  for (const reg::TShortRootRec& shortRoot : reg::ShortRootKeyTable)
+    if (root == shortRoot.Name)
+      return reg::RootKeyToLongName(shortRoot.RootKey) + std::string(browserPath.substr(root.size()));
+  return std::string(browserPath);
+}
+
 std::optional<ParentAndName> SplitParent(std::string_view path) {
   std::size_t p = path.rfind('\\');
   if (p == std::string_view::npos) return std::nullopt;

@@ -49,6 +49,17 @@ std::vector<std::string> SplitRegPath(std::string_view path);
 // Equal when the ASCII letters a-z count as A-Z; every other byte must match.
 bool SameTextAscii(std::string_view a, std::string_view b);
 
+// A path as typed or pasted into the path field, in the browser's form:
+// blanks around it dropped, a root named by its long name (in any letter
+// case) named by its short name, trailing backslashes dropped. The rest
+// stays as typed; the walk through the tree matches letter case itself and
+// reports what it does not find.
+std::string TypedPathToBrowserPath(std::string_view typed);
+
+// A browser path with its root's long name (HKCU\Software gives
+// HKEY_CURRENT_USER\Software); a path of another root part stays as it is.
+std::string LongRootPath(std::string_view browserPath);
+
 // A full path split at its last backslash into the parent and the name;
 // a path without a backslash has no parent.
 struct ParentAndName {

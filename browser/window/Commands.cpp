@@ -30,10 +30,9 @@ void TfrmRegBrowser::mnuRefreshClick() {
 }
 
 void TfrmRegBrowser::mnuDeleteKeyClick() {
-  // All of it: a path cut short would name another key.
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edRegPath_)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(edRegPath_, text.data(), static_cast<int>(text.size()))));
-  DeleteRegKey(win::WideToAnsi(text));
+  // The path the field shows for the current key, whole, not what may be
+  // typed there but not yet confirmed.
+  DeleteRegKey(win::WideToAnsi(pathShown_));
 }
 
 void TfrmRegBrowser::DeleteRegKey(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "browser/window/BrowserCore.h"
 #include "browser/window/UiServices.h"
 #include "browser/window/WinText.h"
+#include "browser/window/Window.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace vsk::browser {
@@ -32,9 +33,35 @@ bool TfrmRegBrowser::GotoRegPath(const std::string& path) {
     ::SendMessageW(tvRegistry_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found->item));
     PathManager_->SetRegPath(NodePath(found));
   }
-  ::SetWindowTextW(edRegPath_, win::AnsiToWide(PathManager_->RegPath).c_str());
+  ShowPathField(PathManager_->RegPath);
   if (notFound) win::ShowWarning(hwnd(), L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.");
   return !notFound;
+}
+
+void TfrmRegBrowser::ShowPathField(const std::string& path) {
+  pathShown_ = win::AnsiToWide(path);
+  ::SetWindowTextW(edRegPath_, pathShown_.c_str());
+}
+
+void TfrmRegBrowser::edRegPathKeyDown(UINT key) {
+  if (key == VK_ESCAPE) {
+    edRegPathExit();
+    ::SendMessageW(edRegPath_, EM_SETSEL, pathShown_.size(), pathShown_.size());
+    return;
+  }
+  if (key != VK_RETURN) return;
+  const std::string typed = win::WideToAnsi(win::WindowText(edRegPath_));
+  ::UpdateWindow(hwnd());
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  if (GotoRegPath(TypedPathToBrowserPath(typed))) {
+    ::SetFocus(tvRegistry_);
+  } else {  // the caret after the part that was found, to go on from there
+    ::SendMessageW(edRegPath_, EM_SETSEL, pathShown_.size(), pathShown_.size());
+  }
+}
+
+void TfrmRegBrowser::edRegPathExit() {
+  if (win::WindowText(edRegPath_) != pathShown_) ::SetWindowTextW(edRegPath_, pathShown_.c_str());
 }
 
 void TfrmRegBrowser::OpenBookmark(const std::string& path) {

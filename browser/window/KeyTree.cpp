@@ -182,11 +182,11 @@ void TfrmRegBrowser::tvRegistryChange(HTREEITEM node) {
     UpdateLock lock(lvRegistry_, listUpdates_);
     ::UpdateWindow(tvRegistry_);
     PathManager_->SetRegPath(NodePath(data));
-    ::SetWindowTextW(edRegPath_, win::AnsiToWide(PathManager_->RegPath).c_str());
+    ShowPathField(PathManager_->RegPath);
     ShowKeyValues(PathManager_->SubPath);
   } else {
     ClearValueList();
-    ::SetWindowTextW(edRegPath_, L"");
+    ShowPathField(std::string());
   }
   UpdateBookmarkButtons(bookmarkTag_);
   ::UpdateWindow(tvRegistry_);

@@ -59,6 +59,9 @@ UniqueFont MakeFont(const wchar_t* face, int height, int weight = FW_NORMAL, boo
 // The pixel height of a font of the given point size on the screen.
 int PointsToHeight(int points);
 
+// The whole text of a window or control.
+std::wstring WindowText(HWND window);
+
 // Handles every waiting message of this thread; returns false on WM_QUIT.
 bool PumpMessages();
 

@@ -61,6 +61,19 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return ::CallWindowProcW(self ? self->TreeViewProc() : ::DefWindowProcW, h, msg, wp, lp);
 }
 
+// Enter and Esc in the path field; the edit control itself would only beep.
+LRESULT CALLBACK PathFieldKeys(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<TfrmRegBrowser*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (self && (wp == VK_RETURN || wp == VK_ESCAPE)) {
+    if (msg == WM_KEYDOWN) {
+      win::Guarded(self->hwnd(), [&] { self->edRegPathKeyDown(static_cast<UINT>(wp)); });
+      return 0;
+    }
+    if (msg == WM_CHAR) return 0;
+  }
+  return ::CallWindowProcW(self ? self->PathFieldProc() : ::DefWindowProcW, h, msg, wp, lp);
+}
+
 }  // namespace
 
 bool EnablePrivilege(const char* privilegeName, bool enable) {
@@ -152,12 +165,16 @@ void TfrmRegBrowser::CreateControls() {
   tooltip_ = reinterpret_cast<HWND>(::SendMessageW(toolbar_, TB_GETTOOLTIPS, 0, 0));
   btnBookmarkHint_ = win::Wide("Lesezeichen hinzufügen");
 
-  // edRegPath in pnRegPath: read-only, no border, maroon on button face.
-  edRegPath_ = win::CreateControl(self,
-                                  {IDC_EDREGPATH, L"EDIT", L"", 4, kToolbarHeight + 3, 100, 14,
-                                   WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL | ES_LEFT},
-                                  font_.get());
-  ::SendMessageW(edRegPath_, EM_SETLIMITTEXT, 255, 0);
+  // edRegPath in pnRegPath: no border, maroon on button face. It shows the
+  // current key's path and takes a path typed or pasted there. No limit on
+  // what is typed: a path cut short would name another key.
+  edRegPath_ = win::CreateControl(
+      self, {IDC_EDREGPATH, L"EDIT", L"", 4, kToolbarHeight + 3, 100, 14, WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT},
+      font_.get());
+  ::SendMessageW(edRegPath_, EM_SETLIMITTEXT, 0, 0);
+  ::SetWindowLongPtrW(edRegPath_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  pathFieldProc_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(edRegPath_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PathFieldKeys)));
 
   // tvRegistry: no lines or buttons at root level, hot tracking, no tips.
   tvRegistry_ = win::CreateControl(
@@ -457,7 +474,13 @@ void TfrmRegBrowser::ShowPopup(HMENU menu, HWND control) {
   ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
 }
 
-void TfrmRegBrowser::OnCommand(UINT id, HWND control) {
+void TfrmRegBrowser::OnCommand(UINT id, UINT code, HWND control) {
+  if (control == edRegPath_) {
+    // Leaving the field unconfirmed puts the current key's path back, so
+    // that what it shows is always what the commands act on.
+    if (code == EN_KILLFOCUS) edRegPathExit();
+    return;
+  }
   if (RecentKeys_ && RecentKeys_->HandleCommand(id)) return;
   switch (id) {
     case IDM_EXIT:
@@ -490,7 +513,6 @@ void TfrmRegBrowser::OnCommand(UINT id, HWND control) {
     default:
       break;
   }
-  (void)control;
 }
 
 LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
@@ -570,7 +592,7 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_COMMAND:
-      OnCommand(LOWORD(wp), reinterpret_cast<HWND>(lp));
+      OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
@@ -594,6 +616,7 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == 0 && ((AlterMenu_ && AlterMenu_->DrawItem(dis)) || DrawMenuPicture(dis))) return TRUE;
       break;
     }
+    case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lp) == edRegPath_) {
         HDC dc = reinterpret_cast<HDC>(wp);

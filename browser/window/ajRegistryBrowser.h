@@ -114,6 +114,10 @@ class TfrmRegBrowser final : public win::Window {
   void DeleteRegKey(const std::string& path);
   void DeleteRegValue(const std::string& name);
   void UpdateBookmarkButtons(int tag);
+  // Enter in the path field goes to the path typed there, Esc puts back
+  // the path of the current key.
+  void edRegPathKeyDown(UINT key);
+  void edRegPathExit();
 
   // Tree operations.
   std::string GetNodePath(HTREEITEM node) const;
@@ -139,8 +143,9 @@ class TfrmRegBrowser final : public win::Window {
   settings::TajRecentKeys* RecentKeys() { return RecentKeys_.get(); }
   settings::TajAlterMenu* AlterMenu() { return AlterMenu_.get(); }
   HTREEITEM TopNode() const { return topNode_; }
-  // The tree view's own window procedure, under ours.
+  // The tree view's and the path field's own window procedures, under ours.
   WNDPROC TreeViewProc() const { return treeViewProc_; }
+  WNDPROC PathFieldProc() const { return pathFieldProc_; }
   int TreeWidth() const { return tvWidth_; }
   int ListHeight() const { return lvHeight_; }
 
@@ -166,10 +171,13 @@ class TfrmRegBrowser final : public win::Window {
   void CreateControls();
   void CreateMenus();
   void Layout();
-  void OnCommand(UINT id, HWND control);
+  void OnCommand(UINT id, UINT code, HWND control);
   LRESULT OnNotify(NMHDR* hdr);
   void ShowPopup(HMENU menu, HWND control);
   void PlaceSplitter(win::Splitter::Kind kind, int pos);
+  // What the window puts in the path field; the path of the current key
+  // until the user types there.
+  void ShowPathField(const std::string& path);
 
   // Key tree.
   NodeData* Data(HTREEITEM node) const;
@@ -235,6 +243,8 @@ class TfrmRegBrowser final : public win::Window {
   HWND toolbar_ = nullptr;
   HWND tooltip_ = nullptr;
   HWND edRegPath_ = nullptr;
+  WNDPROC pathFieldProc_ = nullptr;
+  std::wstring pathShown_;  // what the window last put in edRegPath
   HWND tvRegistry_ = nullptr;
   WNDPROC treeViewProc_ = nullptr;
   HWND lvRegistry_ = nullptr;

@@ -98,6 +98,35 @@ TEST(SameTextAscii, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(SameTextAscii("[", "{"));  // only letters fold
 }
 
+TEST(TypedPathToBrowserPath, TakesEveryFormOfRootAndDropsTrailingBackslashes) {
+  struct Case {
+    const char* typed;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"HKCU\\Software\\Demo", "HKCU\\Software\\Demo"},
+      {"hkcu\\software\\", "hkcu\\software"},  // letter case is the walk's business
+      {"HKEY_CURRENT_USER\\Software\\Demo", "HKCU\\Software\\Demo"},
+      {"hkey_local_machine\\SOFTWARE\\", "HKLM\\SOFTWARE"},
+      {"HKEY_CLASSES_ROOT", "HKCR"},
+      {"Hkey_Users\\.DEFAULT", "HKU\\.DEFAULT"},
+      {"HKEY_CURRENT_CONFIG\\\\", "HKCC"},
+      {"  HKEY_CURRENT_USER\\My Key \t\r\n", "HKCU\\My Key"},    // blanks inside a name stay
+      {"HKEY_PERFORMANCE_DATA\\x", "HKEY_PERFORMANCE_DATA\\x"},  // not shown by the browser
+      {"HKEY_CURRENT_USERS\\x", "HKEY_CURRENT_USERS\\x"},
+      {"   ", ""},
+      {"\\", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypedPathToBrowserPath(c.typed), c.path) << c.typed;
+}
+
+TEST(LongRootPath, NamesTheRootByItsLongName) {
+  EXPECT_EQ(LongRootPath("HKCU\\Software\\Demo"), "HKEY_CURRENT_USER\\Software\\Demo");
+  EXPECT_EQ(LongRootPath("HKCC"), "HKEY_CURRENT_CONFIG");
+  EXPECT_EQ(LongRootPath("HKU\\S-1-5-18"), "HKEY_USERS\\S-1-5-18");
+  EXPECT_EQ(LongRootPath("hkcu\\x"), "hkcu\\x");  // node texts are exact
+}
+
 TEST(SplitParent, SplitsAtTheLastBackslash) {
   auto p = SplitParent("HKCU\\Software\\Test\\B");
   ASSERT_TRUE(p);

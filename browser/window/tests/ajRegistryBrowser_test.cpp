@@ -9,7 +9,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -340,6 +342,38 @@ class BrowserTest : public ::testing::Test {
     state[VK_CONTROL] = 0;
     ::SetKeyboardState(state);
     return done;
+  }
+
+  // Typing into a control, character by character, as the keyboard does.
+  void Type(HWND control, const std::wstring& text) {
+    for (wchar_t c : text) ::SendMessageW(control, WM_CHAR, c, 1);
+  }
+  // A key pressed in a control: its key-down and, for keys that make one,
+  // its character.
+  void Press(HWND control, UINT vk, wchar_t character = 0) {
+    ::SendMessageW(control, WM_KEYDOWN, vk, 1);
+    if (character) ::SendMessageW(control, WM_CHAR, character, 1);
+    ::SendMessageW(control, WM_KEYUP, vk, 0xC0000001);
+  }
+  static bool PutOnClipboard(const std::wstring& text) {
+    if (!::OpenClipboard(nullptr)) return false;
+    ::EmptyClipboard();
+    HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(::GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    ::GlobalUnlock(mem);
+    const bool put = ::SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+    ::CloseClipboard();
+    return put;
+  }
+  static std::wstring ClipboardText() {
+    std::wstring text;
+    if (!::OpenClipboard(nullptr)) return L"<clipboard not open>";
+    if (HANDLE mem = ::GetClipboardData(CF_UNICODETEXT)) {
+      text = static_cast<const wchar_t*>(::GlobalLock(mem));
+      ::GlobalUnlock(mem);
+    }
+    ::CloseClipboard();
+    return text;
   }
 
   // The item's bitmap: the window draws it (HBMMENU_CALLBACK) or none.
@@ -826,6 +860,86 @@ TEST_F(BrowserTest, GotoRegPathWalksTheTreeAndWarnsWhereItEnds) {
   }
   // The walk expanded the way down to the missing key's parent.
   EXPECT_TRUE(Item(Node(key_.Path())).state & TVIS_EXPANDED);
+}
+
+TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
+  key_.Create("Ziel\\Tiefer");
+  const std::string sub = key_.Sub("Ziel");
+  std::string lower = sub;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string typed;
+    bool paste;
+    std::string selected;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"HKCU\\" + sub, false, key_.Path("Ziel"), false},
+      {"HKEY_CURRENT_USER\\" + sub + "\\", false, key_.Path("Ziel"), false},
+      {"hkey_current_user\\" + lower, true, key_.Path("Ziel"), false},
+      {"hkcu\\" + lower + "\\tiefer\\", true, key_.Path("Ziel\\Tiefer"), false},
+      {"HKEY_CURRENT_USER\\" + sub + "\\Fehlt\\Auch", false, key_.Path("Ziel"), true},
+      {"HKEY_NIRGENDS\\Software", false, "", true},
+  };
+  HWND field = form_.edRegPath();
+  EXPECT_FALSE(::GetWindowLongW(field, GWL_STYLE) & ES_READONLY);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+    ui_.boxes.clear();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    if (c.paste) {
+      ASSERT_TRUE(PutOnClipboard(win::AnsiToWide(c.typed)));
+      ::SendMessageW(field, WM_PASTE, 0, 0);
+    } else {
+      Type(field, win::AnsiToWide(c.typed));
+    }
+    ASSERT_EQ(PathField(), win::AnsiToWide(c.typed));
+    Press(field, VK_RETURN, L'\r');
+    EXPECT_EQ(Selected(), Node(c.selected.empty() ? "HKCU" : c.selected));
+    EXPECT_EQ(PathField(), win::AnsiToWide(c.selected.empty() ? "HKCU" : c.selected)) << "written as the nodes are";
+    EXPECT_EQ(::GetFocus(), c.warned ? field : tree()) << "the key shown, or the path to mend";
+    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(ui_.boxes[0].text, kNotFound);
+    }
+  }
+}
+
+TEST_F(BrowserTest, ThePathFieldPutsTheCurrentPathBackOnEscAndWhenLeftAndKeepsItsColours) {
+  key_.Create("Hier");
+  key_.Create("Dort");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("Hier")));
+  HWND field = form_.edRegPath();
+  ::SendMessageW(field, EM_SETSEL, 0, -1);
+  Type(field, win::AnsiToWide(key_.Path("Dort")));
+  Press(field, VK_ESCAPE, L'\x1b');
+  EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path("Hier")));
+  EXPECT_EQ(Selected(), Node(key_.Path("Hier")));
+
+  // Typed but not confirmed: leaving the field puts the path back, and the
+  // delete command asks about the current key, not the typed one.
+  ::SetFocus(field);
+  ::SendMessageW(field, EM_SETSEL, 0, -1);
+  Type(field, win::AnsiToWide(key_.Path("Dort")));
+  ::SetFocus(tree());
+  EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path("Hier")));
+  ::SendMessageW(field, EM_SETSEL, 0, -1);
+  Type(field, win::AnsiToWide(key_.Path("Dort")));
+  ui_.Answer(IDCANCEL);
+  form_.mnuDeleteKeyClick();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Hier")));
+  EXPECT_TRUE(key_.Exists("Dort"));
+
+  // Maroon on the button face, editable as it is.
+  win::MemoryDc dc(::CreateCompatibleDC(nullptr));
+  const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+      form_.hwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(field)));
+  EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_BTNFACE));
+  EXPECT_EQ(::GetTextColor(dc.get()), RGB(128, 0, 0));
+  EXPECT_EQ(::GetBkColor(dc.get()), ::GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(BrowserTest, BookmarkButtonAndMenuItemSwitchTogether) {
