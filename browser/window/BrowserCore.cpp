@@ -1,6 +1,8 @@
 #include "browser/window/BrowserCore.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <stdexcept>
 
 #include "browser/registry/AnsiText.h"
@@ -161,6 +163,18 @@ std::optional<ParentAndName> SplitParent(std::string_view path) {
 std::optional<std::size_t> NeighbourIndex(std::size_t count, std::size_t deletedIndex) {
   if (count <= 1 || deletedIndex >= count) return std::nullopt;
   return deletedIndex > 0 ? deletedIndex - 1 : deletedIndex + 1;
+}
+
+std::vector<std::size_t> SortedRowOrder(const std::vector<std::size_t>& readOrder, std::size_t pinned,
+                                        const std::function<int(std::size_t, std::size_t)>& compare, bool descending) {
+  std::vector<std::size_t> order(readOrder.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin() + static_cast<std::ptrdiff_t>(std::min(pinned, order.size())), order.end(),
+            [&](std::size_t a, std::size_t b) {
+              const int c = descending ? compare(b, a) : compare(a, b);
+              return c != 0 ? c < 0 : readOrder[a] < readOrder[b];
+            });
+  return order;
 }
 
 }  // namespace vsk::browser

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,5 +73,13 @@ std::optional<ParentAndName> SplitParent(std::string_view path);
 // of `count` names is deleted: the one above it, or the one below when it
 // was the first. None when it was the only one.
 std::optional<std::size_t> NeighbourIndex(std::size_t count, std::size_t deletedIndex);
+
+// The value list sorted by a column: the first `pinned` rows stay on top
+// as they are, the others follow in the order `compare` gives (less than,
+// equal to or greater than 0), or the other way round. Rows that compare
+// equal stand in the order they were read in, `readOrder` (one number per
+// row). Gives the old index of the row at each new position.
+std::vector<std::size_t> SortedRowOrder(const std::vector<std::size_t>& readOrder, std::size_t pinned,
+                                        const std::function<int(std::size_t, std::size_t)>& compare, bool descending);
 
 }  // namespace vsk::browser

@@ -37,6 +37,10 @@ std::wstring FormatDateTime(const SYSTEMTIME& st) {
 void TfrmRegBrowser::ClearValueList() {
   ListView_SetItemState(lvRegistry_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   rows_.clear();
+  if (sortColumn_ >= 0) {  // every key comes in its own order first
+    sortColumn_ = -1;
+    ShowSortMarks();
+  }
   ShowRows();
 }
 
@@ -47,6 +51,7 @@ void TfrmRegBrowser::ShowRows() {
 
 int TfrmRegBrowser::AddRow(const std::string& caption, int picture) {
   ListRow& row = rows_.emplace_back();
+  row.read = rows_.size() - 1;
   row.text[0] = win::AnsiToWide(caption);
   row.picture = picture;
   return static_cast<int>(rows_.size()) - 1;
@@ -158,6 +163,7 @@ void TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::
     }
     if (i == 0 && unset) text.data = std::string(kValueNotSet);
     int row = AddRow(i == 0 ? std::string("(Default)") : name, text.picture);
+    rows_[static_cast<std::size_t>(row)].pinned = i == 0;
     SetRowText(row, 1, text.typeName);
     SetRowText(row, 2, text.data);
   }
@@ -172,8 +178,65 @@ void TfrmRegBrowser::AddLastWriteRow(reg::Key key) {
   SYSTEMTIME local{};
   if (!FileTimeToLocalDateTime(ft, local)) return;
   int row = AddRow(Ansi("(Geändert)"), kPictureChanged);
+  rows_[static_cast<std::size_t>(row)].pinned = true;
   SetRowText(row, 1, "FILETIME");
   SetRowText(row, 2, win::WideToAnsi(FormatDateTime(local)));
+}
+
+void TfrmRegBrowser::lvRegistryColumnClick(int column) {
+  if (column < 0 || column > 2) return;
+  sortDescending_ = column == sortColumn_ && !sortDescending_;
+  sortColumn_ = column;
+  SortRows();
+  ShowSortMarks();
+}
+
+void TfrmRegBrowser::SortRows() {
+  std::size_t pinned = 0;
+  while (pinned < rows_.size() && rows_[pinned].pinned) ++pinned;
+  const int column = sortColumn_;
+  std::vector<std::size_t> read(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) read[i] = rows_[i].read;
+  const std::vector<std::size_t> order = SortedRowOrder(
+      read, pinned,
+      [this, column](std::size_t a, std::size_t b) {
+        const std::wstring& x = rows_[a].text[column];
+        const std::wstring& y = rows_[b].text[column];
+        return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                                static_cast<int>(y.size())) -
+               CSTR_EQUAL;
+      },
+      sortDescending_);
+
+  // The selection and the focus stay with their rows.
+  std::vector<bool> selected(rows_.size());
+  for (int row = -1; (row = ListView_GetNextItem(lvRegistry_, row, LVNI_SELECTED)) >= 0;)
+    if (static_cast<std::size_t>(row) < rows_.size()) selected[static_cast<std::size_t>(row)] = true;
+  const int focused = ListView_GetNextItem(lvRegistry_, -1, LVNI_FOCUSED);
+  std::vector<ListRow> sorted;
+  sorted.reserve(rows_.size());
+  for (std::size_t old : order) sorted.push_back(std::move(rows_[old]));
+  rows_ = std::move(sorted);
+  ListView_SetItemState(lvRegistry_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    UINT state = selected[order[i]] ? LVIS_SELECTED : 0;
+    if (focused >= 0 && order[i] == static_cast<std::size_t>(focused)) state |= LVIS_FOCUSED;
+    if (state) ListView_SetItemState(lvRegistry_, static_cast<int>(i), state, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  ::InvalidateRect(lvRegistry_, nullptr, TRUE);
+}
+
+// The arrow in the header of the column the list is sorted by.
+void TfrmRegBrowser::ShowSortMarks() {
+  HWND header = ListView_GetHeader(lvRegistry_);
+  for (int i = 0; i < 3; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    if (!Header_GetItem(header, i, &item)) continue;
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == sortColumn_) item.fmt |= sortDescending_ ? HDF_SORTDOWN : HDF_SORTUP;
+    Header_SetItem(header, i, &item);
+  }
 }
 
 void TfrmRegBrowser::lvRegistryClick() {

@@ -193,11 +193,11 @@ void TfrmRegBrowser::CreateControls() {
   Splitter_.Create(self, IDC_SPLITTER, win::Splitter::Kind::Vertical,
                    [this](int pos) { PlaceSplitter(win::Splitter::Kind::Vertical, pos); });
 
-  lvRegistry_ = win::CreateControl(self,
-                                   {IDC_LVREGISTRY, WC_LISTVIEWW, L"", 0, 0, 100, lvHeight_,
-                                    WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                                        LVS_NOSORTHEADER | LVS_SHAREIMAGELISTS | LVS_OWNERDATA},
-                                   font_.get());
+  lvRegistry_ = win::CreateControl(
+      self,
+      {IDC_LVREGISTRY, WC_LISTVIEWW, L"", 0, 0, 100, lvHeight_,
+       WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDATA},
+      font_.get());
   ::SendMessageW(lvRegistry_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   ::SendMessageW(lvRegistry_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imTreeView_.get()));
   const wchar_t* headers[] = {L"Name", L"Typ", L"Data"};
@@ -538,6 +538,9 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
     switch (hdr->code) {
       case NM_CLICK:
         lvRegistryClick();
+        return 0;
+      case LVN_COLUMNCLICK:
+        lvRegistryColumnClick(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
         return 0;
       case LVN_GETDISPINFOW:
         GetRowDisplay(reinterpret_cast<NMLVDISPINFOW*>(hdr));

@@ -105,6 +105,9 @@ class TfrmRegBrowser final : public win::Window {
   void tvRegistryChange(HTREEITEM node);
   void tvRegistryMouseDown(bool rightButton, int x, int y);
   void lvRegistryClick();
+  // A click on a column header: sorted by that column, the second click
+  // the other way round.
+  void lvRegistryColumnClick(int column);
   void mnuRefreshClick();
   void mnuDeleteKeyClick();
   void mnuDeleteValueClick();
@@ -210,8 +213,14 @@ class TfrmRegBrowser final : public win::Window {
   struct ListRow {
     std::wstring text[3];  // Name, Typ, Data
     int picture = 0;
+    bool pinned = false;   // "(Geändert)" and "(Default)": on top however sorted
+    std::size_t read = 0;  // its place in the order the rows were read in
   };
   std::vector<ListRow> rows_;
+  int sortColumn_ = -1;  // none: the order the rows were read in
+  bool sortDescending_ = false;
+  void SortRows();
+  void ShowSortMarks();
 
   // Bookmark controls.
   void SetBookmarkState(int tag);

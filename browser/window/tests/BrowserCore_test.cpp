@@ -143,5 +143,19 @@ TEST(NeighbourIndex, TakesTheOneAboveElseBelow) {
   EXPECT_FALSE(NeighbourIndex(3, 3));   // not in the list
 }
 
+TEST(SortedRowOrder, KeepsThePinnedRowsOnTopAndEqualRowsInTheOrderTheyWereRead) {
+  // Two pinned rows, then keys that tie in pairs, shown in another order
+  // than they were read in (an earlier sort).
+  const std::vector<int> keys = {9, 0, 2, 1, 2, 1};
+  const std::vector<std::size_t> read = {0, 1, 5, 4, 3, 2};
+  auto compare = [&](std::size_t a, std::size_t b) { return keys[a] - keys[b]; };
+  using Order = std::vector<std::size_t>;
+  EXPECT_EQ(SortedRowOrder(read, 2, compare, false), (Order{0, 1, 5, 3, 4, 2}));
+  EXPECT_EQ(SortedRowOrder(read, 2, compare, true), (Order{0, 1, 4, 2, 5, 3}));
+  EXPECT_EQ(SortedRowOrder(read, 0, compare, false), (Order{1, 5, 3, 4, 2, 0}));
+  EXPECT_EQ(SortedRowOrder({0}, 2, compare, true), (Order{0}));  // fewer rows than pinned ones
+  EXPECT_TRUE(SortedRowOrder({}, 2, compare, false).empty());
+}
+
 }  // namespace
 }  // namespace vsk::browser

@@ -312,6 +312,32 @@ class BrowserTest : public ::testing::Test {
     nm.iItem = row;
     ::SendMessageW(form_.hwnd(), WM_NOTIFY, IDC_LVREGISTRY, reinterpret_cast<LPARAM>(&nm));
   }
+  // A click on a column header of the value list, pressed and let go.
+  void ClickHeader(int column) {
+    HWND header = ListView_GetHeader(form_.lvRegistry());
+    RECT r{};
+    ASSERT_TRUE(Header_GetItemRect(header, column, &r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(header, WM_LBUTTONUP, 0, at);
+  }
+  // The sort arrow in each header: 1 up, -1 down, 0 none.
+  std::vector<int> SortMarks() {
+    std::vector<int> marks;
+    HWND header = ListView_GetHeader(form_.lvRegistry());
+    for (int i = 0; i < Header_GetItemCount(header); ++i) {
+      HDITEMW item{};
+      item.mask = HDI_FORMAT;
+      Header_GetItem(header, i, &item);
+      marks.push_back(item.fmt & HDF_SORTUP ? 1 : item.fmt & HDF_SORTDOWN ? -1 : 0);
+    }
+    return marks;
+  }
+  std::vector<std::wstring> RowNames() {
+    std::vector<std::wstring> names;
+    for (const Row& r : Rows()) names.push_back(r.name);
+    return names;
+  }
   void Command(UINT id) { ::SendMessageW(form_.hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
   bool MenuEnabled(HMENU menu, UINT id) {
     return !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
@@ -711,6 +737,59 @@ TEST_F(BrowserTest, ClickingABinaryRowFillsTheHexViewAndOtherRowsEmptyIt) {
   ClickRow(RowOf(L"bin"));
   ClickRow(RowOf(L"qword"));
   EXPECT_TRUE(form_.hexView().Data().empty()) << "only binary and REG_NONE rows fill it";
+}
+
+TEST_F(BrowserTest, AHeaderClickSortsTheValuesByItsColumnWithTheTwoFirstRowsOnTop) {
+  key_.SetString("", "beta", "1");
+  key_.Set("", "Alpha", REG_DWORD, {0x10, 0, 0, 0});
+  key_.Set("", "gamma", REG_BINARY, {0xff});
+  key_.SetString("", "Delta", "zeta");
+  key_.Create("other");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  using Names = std::vector<std::wstring>;
+  const Names top = {L"(Geändert)", L"(Default)"};
+  auto with = [&](Names rest) {
+    Names all = top;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const Names read = with({L"Alpha", L"beta", L"Delta", L"gamma"});
+  ASSERT_EQ(RowNames(), read);
+  EXPECT_EQ(SortMarks(), (std::vector<int>{0, 0, 0}));
+  SelectRow(RowOf(L"Delta"));
+
+  struct Step {
+    int column;
+    Names rows;
+    std::vector<int> marks;
+  };
+  const Step steps[] = {
+      {0, with({L"Alpha", L"beta", L"Delta", L"gamma"}), {1, 0, 0}},
+      {0, with({L"gamma", L"Delta", L"beta", L"Alpha"}), {-1, 0, 0}},
+      {1, with({L"gamma", L"Alpha", L"beta", L"Delta"}), {0, 1, 0}},  // the same type: by name
+      {1, with({L"beta", L"Delta", L"Alpha", L"gamma"}), {0, -1, 0}},
+      {2, with({L"Alpha", L"beta", L"gamma", L"Delta"}), {0, 0, 1}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.column);
+    ClickHeader(s.column);
+    EXPECT_EQ(RowNames(), s.rows);
+    EXPECT_EQ(SortMarks(), s.marks);
+    // The selection went with its row, and the rows with their cells.
+    const int selected = ListView_GetNextItem(form_.lvRegistry(), -1, LVNI_SELECTED);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(Rows()[static_cast<std::size_t>(selected)].name, L"Delta");
+    EXPECT_EQ(Rows()[static_cast<std::size_t>(selected)].data, L"zeta");
+    EXPECT_EQ(ListView_GetNextItem(form_.lvRegistry(), selected, LVNI_SELECTED), -1);
+  }
+
+  // Another key, and back: the order they are read in.
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("other")));
+  EXPECT_EQ(SortMarks(), (std::vector<int>{0, 0, 0}));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  EXPECT_EQ(RowNames(), read);
+  ClickHeader(0);
+  EXPECT_EQ(SortMarks(), (std::vector<int>{1, 0, 0})) << "ascending again first";
 }
 
 TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
