@@ -64,7 +64,8 @@ void TExRegistry::SetSearchRoot(Key rootKey) {
   SearchRoot = rootKey;
 }
 
-void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool wholeString) {
+void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool wholeString,
+                         const std::string& startPath) {
   if (StopRequested.load()) return;
   // Upper-cased once here rather than for every item.
   SearchText = search::UpperAscii(searchText);
@@ -76,12 +77,12 @@ void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool
     std::atomic<bool>& flag;
     ~ClearSearching() { flag.store(false); }
   } clear{Searching};
-  WalkKeys();
+  WalkKeys(startPath);
 }
 
-void TExRegistry::WalkKeys() {
+void TExRegistry::WalkKeys(const std::string& startPath) {
   Walk walk;
-  WalkKey(std::string(), walk);
+  WalkKey(startPath, walk);
 }
 
 void TExRegistry::WalkKey(const std::string& path, Walk& walk) {

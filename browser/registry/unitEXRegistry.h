@@ -56,10 +56,12 @@ class TExRegistry : public TRegistry {
 
   // Root of the next search; also the base's root key.
   void SetSearchRoot(Key rootKey);
-  // One search over the root chosen last. Returns at once while the stop
+  // One search over the root chosen last, or over the key at startPath
+  // below it and everything below that key. Returns at once while the stop
   // flag is set. Raises EExRegistryException when a key's information
   // cannot be read for another reason than missing access.
-  void Search(const std::string& searchText, std::uint8_t flags, bool wholeString);
+  void Search(const std::string& searchText, std::uint8_t flags, bool wholeString,
+              const std::string& startPath = std::string());
   void StopSearch() { StopRequested.store(true); }
   void ClearStop() { StopRequested.store(false); }
 
@@ -85,7 +87,7 @@ class TExRegistry : public TRegistry {
 
  private:
   struct Walk;
-  void WalkKeys();
+  void WalkKeys(const std::string& startPath);
   void WalkKey(const std::string& path, Walk& walk);
 
   TResultSink sink_;

@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
+#include "browser/registry/ajRegistry.h"
 #include "browser/settings/FormStorage.h"
 #include "browser/window/UiServices.h"
 #include "browser/window/WinText.h"
@@ -25,8 +28,12 @@ constexpr int kClientHeight = 451;
 constexpr int kPanel1Height = 193;
 constexpr int kMinLastColumn = 60;
 
-const wchar_t* const kRootEntries[] = {L"Alle", L"HKEY_CLASSES_ROOT", L"HKEY_CURRENT_USER", L"HKEY_CURRENT_CONFIG",
-                                        L"HKEY_LOCAL_MACHINE", L"HKEY_USERS"};
+const wchar_t* const kRootEntries[] = {
+    L"Alle",       L"HKEY_CLASSES_ROOT",     L"HKEY_CURRENT_USER", L"HKEY_CURRENT_CONFIG", L"HKEY_LOCAL_MACHINE",
+    L"HKEY_USERS", L"Ausgewählter Schlüssel"};
+static_assert(std::size(kRootEntries) == kSelectedKeyEntry + 1);
+// The texts of the status bar's first part; it is as wide as the longest.
+const wchar_t* const kStatusTexts[] = {L"Suche. Bitte warten...", L"Stoppe Suche. Bitte warten...", L"Suche beendet."};
 // The roots of cmbKeys after "Alle", which is also the order an "Alle" search takes.
 constexpr reg::Key kSearchRoots[] = {reg::kClassesRoot, reg::kCurrentUser, reg::kCurrentConfig, reg::kLocalMachine,
                                      reg::kUsers};
@@ -78,6 +85,22 @@ void RegisterPanelClass() {
   ::RegisterClassExW(&wc);
 }
 
+// The first part of the status bar takes the longest of its texts.
+int StatusPartWidth(HWND status, HFONT font) {
+  HDC dc = ::GetDC(status);
+  if (!dc) return 200;
+  HGDIOBJ old = ::SelectObject(dc, font);
+  int width = 0;
+  for (const wchar_t* text : kStatusTexts) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    width = std::max<int>(width, size.cx);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(status, dc);
+  return width + 4 * ::GetSystemMetrics(SM_CXEDGE) + 12;
+}
+
 HWND MakePanel(HWND parent, int id, DWORD exStyle) {
   // No WS_CLIPCHILDREN: a group box paints only its frame and relies on
   // its parent to paint the ground beneath it.
@@ -102,8 +125,10 @@ HWND TfrmSearch::Create() {
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT r{0, 0, kClientWidth, kClientHeight};
   ::AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
+  // Not owned by the main window, which could then never come in front of
+  // it when a result is shown there.
   Window::Create(kFormClass, WS_EX_CONTROLPARENT, L"Suchen", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                 r.bottom - r.top, mainWindow_, nullptr);
+                 r.bottom - r.top, nullptr, nullptr);
   return hwnd();
 }
 
@@ -146,7 +171,6 @@ void TfrmSearch::CreateControls() {
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatusBar1)),
                                   ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  ::SendMessageW(status, SB_SIMPLE, TRUE, 0);
   controls_[idStatusBar1 - idPanel1] = status;
 
   panel3_ = MakePanel(hwnd(), idPanel3, WS_EX_STATICEDGE);
@@ -180,14 +204,14 @@ void TfrmSearch::CreateControls() {
   ::SetWindowPos(Control(idGroupBox1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   HWND combo = Control(idCmbKeys);
-  for (const wchar_t* entry : kRootEntries)
-    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  for (const wchar_t* entry : kRootEntries) ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
   ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
 
-  HWND list = win::CreateControl(panel2_,
-                                 {idListView1, WC_LISTVIEWW, L"", 0, 0, 10, 10,
-                                  tab | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE},
-                                 font);
+  HWND list =
+      win::CreateControl(panel2_,
+                         {idListView1, WC_LISTVIEWW, L"", 0, 0, 10, 10,
+                          tab | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE},
+                         font);
   controls_[idListView1 - idPanel1] = list;
   ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
@@ -208,6 +232,8 @@ void TfrmSearch::Layout() {
   ::GetClientRect(hwnd(), &client);
   HWND status = Control(idStatusBar1);
   ::SendMessageW(status, WM_SIZE, 0, 0);
+  int parts[2] = {StatusPartWidth(status, font_.get()), -1};
+  ::SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   RECT sr{};
   ::GetWindowRect(status, &sr);
   const int statusHeight = sr.bottom - sr.top;
@@ -229,29 +255,29 @@ void TfrmSearch::Layout() {
   for (int i = 0; i + 1 < static_cast<int>(std::size(kColumns)); ++i) used += kColumns[i].width;
   // Room for the vertical scroll bar is left from the start, so the list
   // needs no horizontal one once it fills up.
-  const int last = lr.right - used - (::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL ? 0 : ::GetSystemMetrics(SM_CXVSCROLL));
-  ListView_SetColumnWidth(list, static_cast<int>(std::size(kColumns)) - 1, last > kMinLastColumn ? last : kMinLastColumn);
+  const int last =
+      lr.right - used - (::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL ? 0 : ::GetSystemMetrics(SM_CXVSCROLL));
+  ListView_SetColumnWidth(list, static_cast<int>(std::size(kColumns)) - 1,
+                          last > kMinLastColumn ? last : kMinLastColumn);
 }
 
-bool TfrmSearch::Checked(int id) const {
-  return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool TfrmSearch::Checked(int id) const { return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void TfrmSearch::SetChecked(int id, bool on) {
   ::SendMessageW(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 void TfrmSearch::Enable(int id, bool on) { ::EnableWindow(Control(id), on ? TRUE : FALSE); }
 
-void TfrmSearch::SetStatus(const std::wstring& text) {
-  status_ = text;
-  ::SendMessageW(Control(idStatusBar1), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(status_.c_str()));
+void TfrmSearch::SetStatus(const std::wstring& text, int part) {
+  status_[part] = text;
+  ::SendMessageW(Control(idStatusBar1), SB_SETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(status_[part].c_str()));
 }
 
-std::wstring TfrmSearch::StatusText() const {
-  // The simple text reads back as part 0.
+std::wstring TfrmSearch::StatusText(int part) const {
   HWND status = Control(idStatusBar1);
-  const auto length = LOWORD(::SendMessageW(status, SB_GETTEXTLENGTHW, 0, 0));
+  const auto length = LOWORD(::SendMessageW(status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  ::SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+  ::SendMessageW(status, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.data()));
   text.resize(length);
   return text;
 }
@@ -284,27 +310,39 @@ void TfrmSearch::CheckBox5Click() {
 }
 
 void TfrmSearch::btnSearchClick() {
+  TSearchJob job;
+  job.RootIndex = static_cast<int>(::SendMessageW(Control(idCmbKeys), CB_GETCURSEL, 0, 0));
+  std::string below;  // the main window's key, taken as the search starts
+  if (job.RootIndex == kSelectedKeyEntry && !worker_->Exists()) {
+    if (selectedKey_) below = selectedKey_();
+    if (below.empty()) {
+      win::ShowWarning(hwnd(), L"Im Browser ist kein Schlüssel ausgewählt.");
+      return;
+    }
+    reg::TajRegPathManager path;
+    path.SetRegPath(below);
+    job.BelowRoot = path.RootKey;
+    job.BelowPath = path.SubPath;
+  }
+
   Enable(idBtnSearch, false);
   Enable(idBtnStop, true);
   SetStatus(L"Suche. Bitte warten...");
   Registry->ClearStop();
   if (worker_->Exists()) return;
 
-  TSearchJob job;
-  const int length = ::GetWindowTextLengthW(Control(idEdtSearch));
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  ::GetWindowTextW(Control(idEdtSearch), text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  job.Text = win::WideToAnsi(text);
-  job.RootIndex = static_cast<int>(::SendMessageW(Control(idCmbKeys), CB_GETCURSEL, 0, 0));
+  SetStatus(below.empty() ? std::wstring()
+                          : win::AnsiToWide(reg::RootKeyToLongName(job.BelowRoot) +
+                                            (job.BelowPath.empty() ? "" : "\\" + job.BelowPath)),
+            1);
+  job.Text = win::WideToAnsi(win::WindowText(Control(idEdtSearch)));
   job.KeyNames = Checked(idCheckBox1);
   job.ValueNames = Checked(idCheckBox2);
   job.StringData = Checked(idCheckBox3);
   job.WholeString = Checked(idCheckBox4);
   job.LongKeyNames = Checked(idCheckBox5);
   ClearList();
-  if (worker_->Execute([this, job] { JvThread1Execute(job); }))
-    ::SetTimer(hwnd(), kRowsTimer, kRowsInterval, nullptr);
+  if (worker_->Execute([this, job] { JvThread1Execute(job); })) ::SetTimer(hwnd(), kRowsTimer, kRowsInterval, nullptr);
 }
 
 // On the worker thread: touches no control.
@@ -327,6 +365,9 @@ void TfrmSearch::JvThread1Execute(const TSearchJob& job) {
       Registry->SetSearchRoot(root);
       Registry->Search(text, flags, job.WholeString);
     }
+  } else if (job.RootIndex == kSelectedKeyEntry) {
+    Registry->SetSearchRoot(job.BelowRoot);
+    Registry->Search(text, flags, job.WholeString, job.BelowPath);
   }
 }
 
@@ -347,6 +388,7 @@ void TfrmSearch::JvThread1Finish() {
   Enable(idBtnSearch, true);
   Enable(idBtnStop, false);
   SetStatus(L"Suche beendet.");
+  SetStatus(std::to_wstring(rows_.size()) + L" Treffer", 1);
 }
 
 void TfrmSearch::btnStopClick() {
@@ -378,10 +420,7 @@ void TfrmSearch::FormDestroy() {
   Registry.reset();
 }
 
-void TfrmSearch::ImBrowserzeigen1Click() {
-  const int selected = ListView_GetNextItem(Control(idListView1), -1, LVNI_SELECTED);
-  if (selected < 0 || static_cast<std::size_t>(selected) >= rows_.size()) return;
-  const reg::TResultRow& row = rows_[static_cast<std::size_t>(selected)];
+std::string TfrmSearch::BrowserPath(const reg::TResultRow& row) const {
   std::string root = row.Root;
   for (const ShortName& n : kShortNames) {
     if (root == n.longName) {
@@ -389,7 +428,23 @@ void TfrmSearch::ImBrowserzeigen1Click() {
       break;
     }
   }
-  if (gotoRegPath_) gotoRegPath_(root + "\\" + row.Key);
+  return root + "\\" + row.Key;
+}
+
+void TfrmSearch::ImBrowserzeigen1Click() {
+  const int selected = ListView_GetNextItem(Control(idListView1), -1, LVNI_SELECTED);
+  if (selected < 0 || static_cast<std::size_t>(selected) >= rows_.size()) return;
+  if (gotoRegPath_) gotoRegPath_(BrowserPath(rows_[static_cast<std::size_t>(selected)]));
+}
+
+void TfrmSearch::ListView1DblClick(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return;
+  const reg::TResultRow& hit = rows_[static_cast<std::size_t>(row)];
+  if (showInBrowser_) {
+    showInBrowser_(BrowserPath(hit), hit.Value);
+  } else if (gotoRegPath_) {
+    gotoRegPath_(BrowserPath(hit));
+  }
 }
 
 void TfrmSearch::AddRowsFromWorker() {
@@ -404,7 +459,8 @@ void TfrmSearch::AddRowsFromWorker() {
   } else {
     rows_.insert(rows_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
   }
-  ListView_SetItemCountEx(Control(idListView1), static_cast<int>(rows_.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  ListView_SetItemCountEx(Control(idListView1), static_cast<int>(rows_.size()),
+                          LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
 void TfrmSearch::ClearList() {
@@ -431,20 +487,24 @@ void TfrmSearch::StoreOptions() {
   storage.WriteBool("CheckBox3.Checked", Checked(idCheckBox3));
   storage.WriteBool("CheckBox4.Checked", Checked(idCheckBox4));
   storage.WriteInt("cmbKeys.ItemIndex", static_cast<int>(::SendMessageW(Control(idCmbKeys), CB_GETCURSEL, 0, 0)));
-  const int length = ::GetWindowTextLengthW(Control(idEdtSearch));
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  ::GetWindowTextW(Control(idEdtSearch), text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  storage.WriteString("edtSearch.Text", win::WideToAnsi(text));
+  storage.WriteString("edtSearch.Text", win::WideToAnsi(win::WindowText(Control(idEdtSearch))));
 }
 
 void TfrmSearch::OnCommand(int id, int code) {
   if (code != BN_CLICKED && id != idImBrowserzeigen1) return;
   switch (id) {
-    case idCheckBox1: CheckBox1Click(); break;
-    case idCheckBox2: CheckBox2Click(); break;
-    case idCheckBox3: CheckBox3Click(); break;
-    case idCheckBox5: CheckBox5Click(); break;
+    case idCheckBox1:
+      CheckBox1Click();
+      break;
+    case idCheckBox2:
+      CheckBox2Click();
+      break;
+    case idCheckBox3:
+      CheckBox3Click();
+      break;
+    case idCheckBox5:
+      CheckBox5Click();
+      break;
     case idBtnSearch:
       // Enter reaches here through the default button even while it is disabled.
       if (::IsWindowEnabled(Control(idBtnSearch))) btnSearchClick();
@@ -452,13 +512,21 @@ void TfrmSearch::OnCommand(int id, int code) {
     case idBtnStop:
       if (::IsWindowEnabled(Control(idBtnStop))) btnStopClick();
       break;
-    case idImBrowserzeigen1: ImBrowserzeigen1Click(); break;
-    default: break;
+    case idImBrowserzeigen1:
+      ImBrowserzeigen1Click();
+      break;
+    default:
+      break;
   }
 }
 
 LRESULT TfrmSearch::OnNotify(NMHDR* hdr) {
-  if (hdr->idFrom != static_cast<UINT_PTR>(idListView1) || hdr->code != LVN_GETDISPINFOW) return 0;
+  if (hdr->idFrom != static_cast<UINT_PTR>(idListView1)) return 0;
+  if (hdr->code == NM_DBLCLK) {
+    ListView1DblClick(reinterpret_cast<NMITEMACTIVATE*>(hdr)->iItem);
+    return 0;
+  }
+  if (hdr->code != LVN_GETDISPINFOW) return 0;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(hdr);
   LVITEMW& item = info->item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;

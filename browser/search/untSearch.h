@@ -20,14 +20,20 @@ namespace vsk::search {
 
 // What a search is started with, taken from the controls on the window thread.
 struct TSearchJob {
-  std::string Text;  // ANSI
-  int RootIndex = 0;  // entry of cmbKeys; 0 is "Alle"
-  bool KeyNames = false;     // CheckBox1
-  bool ValueNames = false;   // CheckBox2
-  bool StringData = false;   // CheckBox3
-  bool WholeString = false;  // CheckBox4
-  bool LongKeyNames = false; // CheckBox5
+  std::string Text;        // ANSI
+  int RootIndex = 0;       // entry of cmbKeys; 0 is "Alle", kSelectedKeyEntry the main window's key
+  reg::Key BelowRoot = 0;  // with kSelectedKeyEntry: the key's root and sub path
+  std::string BelowPath;
+  bool KeyNames = false;      // CheckBox1
+  bool ValueNames = false;    // CheckBox2
+  bool StringData = false;    // CheckBox3
+  bool WholeString = false;   // CheckBox4
+  bool LongKeyNames = false;  // CheckBox5
 };
+
+// The entry of cmbKeys after the five roots: the key selected in the main
+// window and everything below it.
+inline constexpr int kSelectedKeyEntry = 6;
 
 class TfrmSearch final : public win::Window {
  public:
@@ -35,6 +41,17 @@ class TfrmSearch final : public win::Window {
   // backslash, sub path), ANSI.
   TfrmSearch(HWND mainWindow, std::function<bool(const std::string&)> gotoRegPath);
   ~TfrmSearch() override;
+
+  // A double-click on a result shows it through showInBrowser: the path in
+  // the browser's form and the value's name (empty for a row that names
+  // none). Without it the double-click goes to the path like "Im Browser
+  // zeigen".
+  void SetShowInBrowser(std::function<void(const std::string& path, const std::string& valueName)> showInBrowser) {
+    showInBrowser_ = std::move(showInBrowser);
+  }
+  // The path (browser form) of the key selected in the main window, empty
+  // when none is.
+  void SetSelectedKey(std::function<std::string()> selectedKey) { selectedKey_ = std::move(selectedKey); }
 
   HWND Create();  // hidden
   void Show();    // shows it, or brings it to the front
@@ -61,8 +78,9 @@ class TfrmSearch final : public win::Window {
     idImBrowserzeigen1 = 200,
   };
   HWND Control(int id) const;
-  // The status bar's text, as it shows.
-  std::wstring StatusText() const;
+  // The status bar's texts, as they show: part 0 the state of the search,
+  // part 1 what it searches below and, when it has ended, what it found.
+  std::wstring StatusText(int part = 0) const;
   // Rows in the list, in order (what the list view shows).
   const std::vector<reg::TResultRow>& Rows() const { return rows_; }
   bool WorkerExists() const { return worker_ && worker_->Exists(); }
@@ -83,6 +101,7 @@ class TfrmSearch final : public win::Window {
   void btnSearchClick();
   void btnStopClick();
   void ImBrowserzeigen1Click();
+  void ListView1DblClick(int row);
   void JvThread1Execute(const TSearchJob& job);
   void JvThread1Finish();
 
@@ -101,7 +120,9 @@ class TfrmSearch final : public win::Window {
   // Rows the worker found, taken over on the window thread.
   void AddRowsFromWorker();
   void ClearList();
-  void SetStatus(const std::wstring& text);
+  void SetStatus(const std::wstring& text, int part = 0);
+  // The path of a result row in the browser's form.
+  std::string BrowserPath(const reg::TResultRow& row) const;
   bool Checked(int id) const;
   void SetChecked(int id, bool on);
   void Enable(int id, bool on);
@@ -110,13 +131,15 @@ class TfrmSearch final : public win::Window {
 
   HWND mainWindow_;
   std::function<bool(const std::string&)> gotoRegPath_;
+  std::function<void(const std::string&, const std::string&)> showInBrowser_;
+  std::function<std::string()> selectedKey_;
   std::unique_ptr<reg::TExRegistry> Registry;
   std::unique_ptr<TSearchWorker> worker_;
   win::UniqueFont font_;
   win::UniqueMenu PopupMenu1;
   HWND panel1_ = nullptr, panel2_ = nullptr, panel3_ = nullptr;
   HWND controls_[idStatusBar1 - idPanel1 + 1] = {};
-  std::wstring status_;
+  std::wstring status_[2];
   bool optionsLoaded_ = false;
   bool destroyed_ = false;
 

@@ -38,6 +38,36 @@ bool TfrmRegBrowser::GotoRegPath(const std::string& path) {
   return !notFound;
 }
 
+void TfrmRegBrowser::ShowInBrowser(const std::string& path, const std::string& valueName) {
+  // In front first, so that a warning of the walk shows over this window.
+  if (::IsIconic(hwnd())) ::ShowWindow(hwnd(), SW_RESTORE);
+  ::SetForegroundWindow(hwnd());
+  ::BringWindowToTop(hwnd());
+  bool found = false;
+  {
+    ::UpdateWindow(hwnd());
+    UpdateLock lock(tvRegistry_, treeUpdates_);
+    found = GotoRegPath(path);
+  }
+  int row = -1;
+  if (found && !valueName.empty()) {
+    const std::wstring name = win::AnsiToWide(valueName);
+    for (std::size_t i = 0; i < rows_.size() && row < 0; ++i)
+      if (!rows_[i].pinned && rows_[i].text[0] == name) row = static_cast<int>(i);
+  }
+  ListView_SetItemState(lvRegistry_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  if (row >= 0) {
+    ListView_SetItemState(lvRegistry_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(lvRegistry_, row, FALSE);
+  }
+  ::SetFocus(row >= 0 ? lvRegistry_ : tvRegistry_);
+}
+
+std::string TfrmRegBrowser::SelectedKeyPath() const {
+  const NodeData* node = Data(SelectedNode());
+  return node && node->level >= 1 ? NodePath(node) : std::string();
+}
+
 void TfrmRegBrowser::ShowPathField(const std::string& path) {
   pathShown_ = win::AnsiToWide(path);
   ::SetWindowTextW(edRegPath_, pathShown_.c_str());

@@ -91,6 +91,12 @@ class TfrmRegBrowser final : public win::Window {
 
   // Goes to a key path: the one operation by which others move the window.
   bool GotoRegPath(const std::string& path);
+  // A search result shown: the window comes to the front, goes to the path
+  // and selects the row of the value named (none for an empty name).
+  void ShowInBrowser(const std::string& path, const std::string& valueName);
+  // The path of the selected key node; empty when the top node or no node
+  // is selected.
+  std::string SelectedKeyPath() const;
 
   // Handlers, named as the controls' events they serve.
   void FormCreate();

@@ -20,6 +20,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
   vsk::search::TfrmSearch frmSearch(frmRegBrowser.hwnd(),
                                     [&](const std::string& path) { return frmRegBrowser.GotoRegPath(path); });
+  frmSearch.SetShowInBrowser(
+      [&](const std::string& path, const std::string& valueName) { frmRegBrowser.ShowInBrowser(path, valueName); });
+  frmSearch.SetSelectedKey([&] { return frmRegBrowser.SelectedKeyPath(); });
   frmSearch.Create();
   frmRegBrowser.SetSearchWindow(frmSearch.hwnd());
 

@@ -113,11 +113,7 @@ const WalkCase kWalkCases[] = {
     {"DwordDataIsNeverTested", sfStringData, "AAAA", false, {}},
     {"QwordRowHasAnEmptyType", sfValueNames, "q", true, {Row("", "Software\\Paths", "Q")}},
     {"WholeMatchIgnoresAsciiCase", sfStringData, "ABC", true, {Row("REG_SZ", "Software\\Case", "abc", "abc")}},
-    {"PartMatchFoldsUmlauts",
-     sfStringData,
-     "\xE4pfel",
-     false,
-     {Row("REG_SZ", "Software\\Case", "Umlaut", "\xC4pfel")}},
+    {"PartMatchFoldsUmlauts", sfStringData, "\xE4pfel", false, {Row("REG_SZ", "Software\\Case", "Umlaut", "\xC4pfel")}},
     {"WholeMatchKeepsUmlautsApart", sfStringData, "\xE4pfel", true, {}},
     {"EmptyStringNeverMatchesInPartMode", sfStringData, "", false, {}},
     {"EmptyStringMatchesWholeEmptyText", sfStringData, "", true, {Row("REG_SZ", "Software\\Paths", "Zero")}},
@@ -143,6 +139,31 @@ TEST_F(ExRegistryWalk, TableOfCases) {
     ex.Search(c.text, c.flags, c.whole);
     EXPECT_EQ(rows, c.expected);
     EXPECT_FALSE(ex.Searching);
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+  }
+}
+
+TEST_F(ExRegistryWalk, ASearchBelowAKeyWalksThatKeyAndWhatIsBelowItOnly) {
+  struct Case {
+    std::string start;
+    std::vector<TResultRow> expected;
+  };
+  const Case cases[] = {
+      // Runtime's own name matches; Run, beside it, is not walked.
+      {"Software\\Runtime",
+       {Row("REG_SZ", "Software\\Runtime", "A"), Row("REG_DWORD", "Software\\Runtime", "B"),
+        Row("REG_BINARY", "Software\\Runtime", "C")}},
+      {"Software\\Secret", {}},  // refused: nothing below it either
+      {"Software\\Missing", {}},
+      {"",
+       {Row("REG_NONE", "Software\\Run", ""), Row("REG_SZ", "Software\\Runtime", "A"),
+        Row("REG_DWORD", "Software\\Runtime", "B"), Row("REG_BINARY", "Software\\Runtime", "C")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    rows.clear();
+    ex.Search("run", sfKeyNames, false, c.start);
+    EXPECT_EQ(rows, c.expected);
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
   }
 }
@@ -211,9 +232,9 @@ TEST_F(ExRegistryWalk, OtherKeyInfoFailureEndsTheSearchWithItsMessage) {
     EXPECT_EQ(e.what(), "Error 234 : " + text + ":Unable to query key info");
   }
   // Rows found before the failure stay; nothing is left open or searching.
-  EXPECT_EQ(rows, (std::vector<TResultRow>{Row("REG_SZ", "Software\\Case", "abc"),
-                                           Row("REG_SZ", "Software\\Case", "Umlaut"),
-                                           Row("REG_SZ", "Software\\Case", "")}));
+  EXPECT_EQ(rows,
+            (std::vector<TResultRow>{Row("REG_SZ", "Software\\Case", "abc"), Row("REG_SZ", "Software\\Case", "Umlaut"),
+                                     Row("REG_SZ", "Software\\Case", "")}));
   EXPECT_FALSE(ex.Searching);
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
   reg.ClearFaults();

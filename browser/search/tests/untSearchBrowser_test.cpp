@@ -55,5 +55,89 @@ TEST(SearchWithMainWindow, ImBrowserZeigenSelectsTheKeyInTheMainWindow) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// Which of two top-level windows stands in front of the other.
+bool InFrontOf(HWND a, HWND b) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == a) return true;
+    if (w == b) return false;
+  }
+  return false;
+}
+
+TEST(SearchWithMainWindow, ADoubleClickOnAResultShowsItsKeyAndValueRowWithTheMainWindowInFront) {
+  reg::MemoryRegistry memory;
+  memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Anderer", "x");
+  memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Wert", "Daten");
+  memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Zuletzt", "y");
+  memory.CreateKey("HKCU\\Software\\vskSuchziel\\Leer");
+  reg::ScopedApi scoped(memory);
+  win::test::ScriptedUi ui;
+
+  browser::TfrmRegBrowser main;
+  ASSERT_NE(main.Create(), nullptr);
+  main.Show(SW_SHOWNORMAL);
+  F search(main.hwnd(), [&main](const std::string& path) { return main.GotoRegPath(path); });
+  search.SetShowInBrowser(
+      [&main](const std::string& path, const std::string& value) { main.ShowInBrowser(path, value); });
+  ASSERT_NE(search.Create(), nullptr);
+  // Windows keeps an owned window in front of its owner (Wine does not), so
+  // the search window must not be owned by the main window.
+  EXPECT_EQ(::GetWindow(search.hwnd(), GW_OWNER), nullptr);
+  HWND list = search.Control(F::idListView1);
+  ::SendMessageW(search.Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
+
+  struct Case {
+    int option;
+    const wchar_t* text;
+    const char* path;
+    const wchar_t* row;  // the value row selected, or none
+  };
+  const Case cases[] = {
+      {F::idCheckBox2, L"wert", "HKCU\\Software\\vskSuchziel\\Innen", L"Wert"},
+      {F::idCheckBox1, L"leer", "HKCU\\Software\\vskSuchziel\\Leer", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (int id : {F::idCheckBox1, F::idCheckBox2})
+      ::SendMessageW(search.Control(id), BM_SETCHECK, id == c.option ? BST_CHECKED : BST_UNCHECKED, 0);
+    search.CheckBox1Click();
+    ::SetWindowTextW(search.Control(F::idEdtSearch), c.text);
+    ::SendMessageW(search.Control(F::idBtnSearch), BM_CLICK, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (search.WorkerExists() && std::chrono::steady_clock::now() < end) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      win::PumpMessages();
+    }
+    ASSERT_FALSE(search.WorkerExists());
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    search.Show();
+    ASSERT_TRUE(InFrontOf(search.hwnd(), main.hwnd()));
+
+    // The first click selects the row, the second makes it a double-click.
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    RECT r{};
+    ASSERT_TRUE(ListView_GetItemRect(list, 0, &r, LVIR_LABEL));
+    ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2));
+
+    EXPECT_EQ(main.PathManager().RegPath, c.path);
+    EXPECT_TRUE(InFrontOf(main.hwnd(), search.hwnd()));
+    EXPECT_EQ(::GetForegroundWindow(), main.hwnd());
+    HWND values = main.lvRegistry();
+    const int selected = ListView_GetNextItem(values, -1, LVNI_SELECTED);
+    if (c.row) {
+      ASSERT_GE(selected, 0);
+      wchar_t name[64] = {};
+      ListView_GetItemText(values, selected, 0, name, 64);
+      EXPECT_STREQ(name, c.row);
+      EXPECT_EQ(ListView_GetNextItem(values, selected, LVNI_SELECTED), -1);
+      EXPECT_EQ(::GetFocus(), values);
+    } else {
+      EXPECT_EQ(selected, -1);
+      EXPECT_EQ(::GetFocus(), main.tvRegistry());
+    }
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 }  // namespace
 }  // namespace vsk::search

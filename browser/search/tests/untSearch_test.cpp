@@ -88,6 +88,7 @@ class SearchWindow : public ::testing::Test {
       shownPaths.push_back(path);
       return true;
     });
+    form->SetSelectedKey([this] { return selectedKey; });
     EXPECT_NE(form->Create(), nullptr);
     EXPECT_FALSE(::IsWindowVisible(form->hwnd()));
     form->Show();
@@ -142,6 +143,7 @@ class SearchWindow : public ::testing::Test {
   HWND main_ = nullptr;
   std::unique_ptr<F> form;
   std::vector<std::string> shownPaths;
+  std::string selectedKey;  // what the main window has selected
 };
 
 TEST_F(SearchWindow, ControlsCarryTheirCaptions) {
@@ -154,12 +156,16 @@ TEST_F(SearchWindow, ControlsCarryTheirCaptions) {
   EXPECT_EQ(client.right, 705);
   EXPECT_EQ(client.bottom, 451);
   const std::pair<int, const wchar_t*> captions[] = {
-      {F::idLabel2, L"Suchen in:"},       {F::idLabel1, L"Suchen nach: "},
-      {F::idGroupBox1, L"Suchoptionen"},  {F::idCheckBox1, L"Schlüssel"},
-      {F::idCheckBox2, L"Werte"},         {F::idCheckBox3, L"Daten (nur REG_SZ)"},
+      {F::idLabel2, L"Suchen in:"},
+      {F::idLabel1, L"Suchen nach: "},
+      {F::idGroupBox1, L"Suchoptionen"},
+      {F::idCheckBox1, L"Schlüssel"},
+      {F::idCheckBox2, L"Werte"},
+      {F::idCheckBox3, L"Daten (nur REG_SZ)"},
       {F::idCheckBox4, L"Ganze Zeichenfolge vergleichen"},
       {F::idCheckBox5, L"Nur überlange Schlüssel (>256)"},
-      {F::idBtnSearch, L"Suchen"},        {F::idBtnStop, L"Stop"},
+      {F::idBtnSearch, L"Suchen"},
+      {F::idBtnStop, L"Stop"},
   };
   for (const auto& [id, caption] : captions) {
     ::GetWindowTextW(C(id), text, 64);
@@ -168,10 +174,11 @@ TEST_F(SearchWindow, ControlsCarryTheirCaptions) {
   EXPECT_FALSE(Enabled(F::idBtnStop));
   EXPECT_FALSE(::IsWindowVisible(C(F::idBtnCancel)));
   EXPECT_EQ(::SendMessageW(form->hwnd(), DM_GETDEFID, 0, 0), MAKELRESULT(F::idBtnSearch, DC_HASDEFID));
-  const wchar_t* entries[] = {L"Alle", L"HKEY_CLASSES_ROOT", L"HKEY_CURRENT_USER", L"HKEY_CURRENT_CONFIG",
-                              L"HKEY_LOCAL_MACHINE", L"HKEY_USERS"};
-  ASSERT_EQ(::SendMessageW(C(F::idCmbKeys), CB_GETCOUNT, 0, 0), 6);
-  for (int i = 0; i < 6; ++i) {
+  const wchar_t* entries[] = {
+      L"Alle",       L"HKEY_CLASSES_ROOT",     L"HKEY_CURRENT_USER", L"HKEY_CURRENT_CONFIG", L"HKEY_LOCAL_MACHINE",
+      L"HKEY_USERS", L"Ausgewählter Schlüssel"};
+  ASSERT_EQ(::SendMessageW(C(F::idCmbKeys), CB_GETCOUNT, 0, 0), 7);
+  for (int i = 0; i < 7; ++i) {
     ::SendMessageW(C(F::idCmbKeys), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, entries[i]);
   }
@@ -248,6 +255,82 @@ TEST_F(SearchWindow, SuchenWhileSearchingStartsNoSecondWorker) {
   gate.Release();
   ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
   EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"aHit", L"bHit", L"xHit", L"yHit"}));
+}
+
+TEST_F(SearchWindow, WhenASearchEndsTheStatusBarsSecondPartCountsItsRows) {
+  Open();
+  StartGatedSearch();
+  EXPECT_EQ(Status(), L"Suche. Bitte warten...");
+  EXPECT_EQ(form->StatusText(1), L"");
+  Click(F::idBtnStop);
+  gate.Release();
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  EXPECT_EQ(Status(), L"Suche beendet.");
+  EXPECT_EQ(form->StatusText(1), L"2 Treffer");
+
+  gate.Disarm();
+  Click(F::idBtnSearch);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  EXPECT_EQ(form->StatusText(1), L"4 Treffer");
+  SetSearchText(L"nirgends");
+  Click(F::idBtnSearch);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(form->StatusText(1), L"0 Treffer");
+  EXPECT_EQ(Status(), L"Suche beendet.");
+}
+
+TEST_F(SearchWindow, TheSelectedKeyEntrySearchesOnlyTheMainWindowsKeyAndWhatIsBelowIt) {
+  reg.SetString("HKCU\\Unter\\cHit", "V", "x");
+  reg.CreateKey("HKCU\\Unter\\cHit\\dHit");
+  reg.CreateKey("HKCU\\UnterNicht\\eHit");
+  Open();
+  Click(F::idCheckBox1);
+  SetSearchText(L"hit");
+  ChooseRoot(kSelectedKeyEntry);
+
+  // No key selected in the main window: nothing starts.
+  Click(F::idBtnSearch);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, L"Im Browser ist kein Schlüssel ausgewählt.");
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Enabled(F::idBtnSearch));
+  EXPECT_EQ(Status(), L"");
+
+  selectedKey = "HKCU\\Unter";
+  gate.Arm("Unter\\cHit\\dHit");
+  Click(F::idBtnSearch);
+  ASSERT_TRUE(gate.WaitReached());
+  EXPECT_EQ(Status(), L"Suche. Bitte warten...");
+  EXPECT_EQ(form->StatusText(1), L"HKEY_CURRENT_USER\\Unter");
+  gate.Release();
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  gate.Disarm();
+  EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"Unter\\cHit", L"Unter\\cHit\\dHit"}));
+  EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"HKEY_CURRENT_USER", L"HKEY_CURRENT_USER"}));
+  EXPECT_EQ(form->StatusText(1), L"2 Treffer");
+
+  // The key itself is searched, and a root key is searched whole.
+  struct Case {
+    std::string selected;
+    std::vector<std::wstring> keys;
+  };
+  const Case cases[] = {
+      {"HKCU\\Unter\\cHit\\dHit", {L"Unter\\cHit\\dHit"}},
+      {"HKCU", {L"aHit", L"bHit", L"Unter\\cHit", L"Unter\\cHit\\dHit", L"UnterNicht\\eHit", L"xHit", L"yHit"}},
+  };
+  for (const Case& c : cases) {
+    selectedKey = c.selected;
+    Click(F::idBtnSearch);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    EXPECT_EQ(Column(2), c.keys) << c.selected;
+  }
+
+  // The choice is stored like the others.
+  ::SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  form.reset();
+  Open();
+  EXPECT_EQ(::SendMessageW(C(F::idCmbKeys), CB_GETCURSEL, 0, 0), kSelectedKeyEntry);
 }
 
 TEST_F(SearchWindow, AlleSearchesTheRootsInItsOrder) {
@@ -351,8 +434,8 @@ TEST_F(SearchWindow, OptionBoxesEnableSuchen) {
     bool othersEnabled;
   };
   const Step steps[] = {
-      {0, false, true},             // nothing checked
-      {F::idCheckBox4, false, true}, // "Ganze Zeichenfolge vergleichen" does not count
+      {0, false, true},               // nothing checked
+      {F::idCheckBox4, false, true},  // "Ganze Zeichenfolge vergleichen" does not count
       {F::idCheckBox2, true, true},
       {F::idCheckBox2, false, true},
       {F::idCheckBox5, true, false},
