@@ -7,6 +7,7 @@
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/window/BrowserCore.h"
+#include "browser/window/Clipboard.h"
 #include "browser/window/Pictures.h"
 #include "browser/window/UiServices.h"
 #include "browser/window/WinText.h"
@@ -100,11 +101,76 @@ void TfrmRegBrowser::DeleteRegValue(const std::string& name) {
 void TfrmRegBrowser::lvPopupMenuPopup() {
   const int row = SelectedRow();
   bool enable = false;
-  if (row >= 0) {
+  // One value at a time, as the question names one.
+  if (row >= 0 && SelectedRowCount() == 1) {
     const std::wstring caption = RowText(row, 0);
     enable = caption != L"(Default)" && caption != win::Wide("(Geändert)");
   }
   ::EnableMenuItem(lvPopupMenu_.get(), IDM_DELETEVALUE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(lvPopupMenu_.get(), IDM_COPYVALUES, MF_BYCOMMAND | (row >= 0 ? MF_ENABLED : MF_GRAYED));
+}
+
+void TfrmRegBrowser::tvPopupMenuPopup() {
+  const bool key = !SelectedKeyPath().empty();
+  ::EnableMenuItem(tvPopupMenu_.get(), IDM_COPYPATH, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
+}
+
+namespace {
+bool Held(int vk) { return ::GetKeyState(vk) < 0; }
+// Del alone, and Ctrl with a letter.
+bool PlainKey() { return !Held(VK_CONTROL) && !Held(VK_MENU); }
+bool ControlKey() { return Held(VK_CONTROL) && !Held(VK_MENU); }
+}  // namespace
+
+bool TfrmRegBrowser::tvRegistryKeyDown(UINT key) {
+  if (key == VK_DELETE && PlainKey()) {
+    // Nothing to ask about on the top node.
+    if (!SelectedKeyPath().empty()) mnuDeleteKeyClick();
+    return true;
+  }
+  if (key == 'C' && ControlKey()) {
+    mnuCopyPathClick();
+    return true;
+  }
+  return false;
+}
+
+bool TfrmRegBrowser::lvRegistryKeyDown(UINT key) {
+  if (key == VK_DELETE && PlainKey()) {
+    lvPopupMenuPopup();
+    if (!(::GetMenuState(lvPopupMenu_.get(), IDM_DELETEVALUE, MF_BYCOMMAND) & MF_GRAYED)) mnuDeleteValueClick();
+    return true;
+  }
+  if (key == 'C' && ControlKey()) {
+    mnuCopyValuesClick();
+    return true;
+  }
+  if (key == 'A' && ControlKey()) {
+    ListView_SetItemState(lvRegistry_, -1, LVIS_SELECTED, LVIS_SELECTED);
+    return true;
+  }
+  return false;
+}
+
+void TfrmRegBrowser::mnuCopyPathClick() {
+  const std::string path = SelectedKeyPath();
+  if (!path.empty()) CopyText(win::AnsiToWide(LongRootPath(path)));
+}
+
+void TfrmRegBrowser::mnuCopyValuesClick() {
+  std::wstring text;
+  for (int row = -1; (row = ListView_GetNextItem(lvRegistry_, row, LVNI_SELECTED)) >= 0;) {
+    if (static_cast<std::size_t>(row) >= rows_.size()) break;
+    const ListRow& r = rows_[static_cast<std::size_t>(row)];
+    if (!text.empty()) text += L"\r\n";
+    text += r.text[0] + L'\t' + r.text[1] + L'\t' + r.text[2];
+  }
+  if (!text.empty()) CopyText(text);
+}
+
+void TfrmRegBrowser::CopyText(const std::wstring& text) {
+  if (!win::SetClipboardText(hwnd(), text))
+    win::ShowError(hwnd(), win::Wide("Die Zwischenablage kann nicht beschrieben werden."));
 }
 
 void TfrmRegBrowser::mnuBookmarkClick(UINT /*sender: both controls carry the same Tag*/) {

@@ -103,8 +103,12 @@ std::wstring TfrmRegBrowser::RowText(int row, int column) const {
 }
 
 int TfrmRegBrowser::SelectedRow() const {
-  return static_cast<int>(::SendMessageW(lvRegistry_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  const int focused = ListView_GetNextItem(lvRegistry_, -1, LVNI_FOCUSED);
+  if (focused >= 0 && (ListView_GetItemState(lvRegistry_, focused, LVIS_SELECTED) & LVIS_SELECTED)) return focused;
+  return ListView_GetNextItem(lvRegistry_, -1, LVNI_SELECTED);
 }
+
+int TfrmRegBrowser::SelectedRowCount() const { return ListView_GetSelectedCount(lvRegistry_); }
 
 void TfrmRegBrowser::ShowKeyValues(const std::string& subPath) {
   std::vector<std::string> names;

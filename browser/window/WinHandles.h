@@ -67,6 +67,10 @@ struct IconTraits {
   static HICON Invalid() noexcept { return nullptr; }
   static void Close(HICON h) noexcept { ::DestroyIcon(h); }
 };
+struct GlobalTraits {
+  static HGLOBAL Invalid() noexcept { return nullptr; }
+  static void Close(HGLOBAL h) noexcept { ::GlobalFree(h); }
+};
 struct WindowTraits {
   static HWND Invalid() noexcept { return nullptr; }
   static void Close(HWND h) noexcept { ::DestroyWindow(h); }
@@ -81,6 +85,7 @@ using UniqueModule = Unique<HMODULE, ModuleTraits>;
 using MemoryDc = Unique<HDC, MemoryDcTraits>;
 using UniqueIcon = Unique<HICON, IconTraits>;
 using UniqueWindow = Unique<HWND, WindowTraits>;
+using UniqueGlobal = Unique<HGLOBAL, GlobalTraits>;
 
 // A GDI object of a known type (font, brush, pen, bitmap).
 template <typename T>

@@ -196,7 +196,7 @@ void TfrmRegBrowser::CreateControls() {
   lvRegistry_ = win::CreateControl(
       self,
       {IDC_LVREGISTRY, WC_LISTVIEWW, L"", 0, 0, 100, lvHeight_,
-       WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDATA},
+       WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDATA},
       font_.get());
   ::SendMessageW(lvRegistry_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   ::SendMessageW(lvRegistry_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imTreeView_.get()));
@@ -256,10 +256,14 @@ void TfrmRegBrowser::CreateMenus() {
   add(tvPopupMenu_.get(), IDM_POPBOOKMARK, "&Lesezeichen hinzufügen");
   ::AppendMenuW(tvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
   add(tvPopupMenu_.get(), IDM_POPDELETEKEY, "&Schlüssel löschen");
+  ::AppendMenuW(tvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
+  add(tvPopupMenu_.get(), IDM_COPYPATH, "Pfad kopieren");
   ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPBOOKMARK, MF_BYCOMMAND | MF_GRAYED);
 
   lvPopupMenu_.reset(::CreatePopupMenu());
   add(lvPopupMenu_.get(), IDM_DELETEVALUE, "&Wert Löschen");
+  ::AppendMenuW(lvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
+  add(lvPopupMenu_.get(), IDM_COPYVALUES, "Kopieren");
 
   ::SetMenu(hwnd(), menuBar_);
 
@@ -504,6 +508,12 @@ void TfrmRegBrowser::OnCommand(UINT id, UINT code, HWND control) {
     case IDM_DELETEVALUE:
       mnuDeleteValueClick();
       break;
+    case IDM_COPYPATH:
+      mnuCopyPathClick();
+      break;
+    case IDM_COPYVALUES:
+      mnuCopyValuesClick();
+      break;
     case IDM_ABOUT:
       mnuAboutClick();
       break;
@@ -528,8 +538,11 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
         tvRegistryChange(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.hItem);
         return 0;
       case NM_RCLICK:
+        tvPopupMenuPopup();
         ShowPopup(tvPopupMenu_.get(), tvRegistry_);
         return TRUE;
+      case TVN_KEYDOWN:
+        return tvRegistryKeyDown(reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey) ? TRUE : FALSE;
       default:
         return 0;
     }
@@ -547,6 +560,9 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
         return 0;
       case LVN_ODFINDITEMW:
         return FindRow(reinterpret_cast<NMLVFINDITEMW*>(hdr));
+      case LVN_KEYDOWN:
+        lvRegistryKeyDown(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey);
+        return 0;
       case NM_RCLICK:
         lvPopupMenuPopup();
         ShowPopup(lvPopupMenu_.get(), lvRegistry_);
@@ -605,6 +621,7 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
           lvPopupMenuPopup();
           ShowPopup(lvPopupMenu_.get(), lvRegistry_);
         } else if (reinterpret_cast<HWND>(wp) == tvRegistry_) {
+          tvPopupMenuPopup();
           ShowPopup(tvPopupMenu_.get(), tvRegistry_);
         }
       }

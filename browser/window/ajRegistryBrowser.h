@@ -38,10 +38,12 @@ enum : UINT {
   IDM_POPBOOKMARK = 106,   // mnuPopBookmark
   IDM_POPDELETEKEY = 107,  // mnuPopDeleteKey
   IDM_DELETEVALUE = 108,   // mnuDeleteValue
+  IDM_COPYPATH = 109,      // "Pfad kopieren" in the tree menu
   IDM_REGISTRY = 110,      // mnuRegistry (the pop-up's own id, for its picture)
   IDM_EDIT = 111,          // Suchen1
   IDM_OPTIONS = 112,       // mnuOptions
   IDM_VIEW = 113,          // mnuView, never shown
+  IDM_COPYVALUES = 114,    // "Kopieren" in the list menu
   IDC_BTNBOOKMARK = 201,
   IDC_BTNREFRESH = 202,
   IDC_SPEEDBUTTON1 = 203,
@@ -118,6 +120,15 @@ class TfrmRegBrowser final : public win::Window {
   void mnuDeleteKeyClick();
   void mnuDeleteValueClick();
   void lvPopupMenuPopup();
+  void tvPopupMenuPopup();
+  // Del and Ctrl+C where the focus is: the key in the tree, the selected
+  // values in the list. True when the key was one of them.
+  bool tvRegistryKeyDown(UINT key);
+  bool lvRegistryKeyDown(UINT key);
+  // The key's full path with its root's long name, to the clipboard.
+  void mnuCopyPathClick();
+  // The selected rows, tab-separated name, type and data, one row a line.
+  void mnuCopyValuesClick();
   void mnuBookmarkClick(UINT sender);
   void OpenBookmark(const std::string& path);
   void DeleteRegKey(const std::string& path);
@@ -212,7 +223,11 @@ class TfrmRegBrowser final : public win::Window {
   // Typing in the list: the next row whose caption starts with the text.
   LRESULT FindRow(const NMLVFINDITEMW* find) const;
   std::wstring RowText(int row, int column) const;
+  // The selected row the list's focus is on, else the first selected one.
   int SelectedRow() const;
+  int SelectedRowCount() const;
+  // Text for the clipboard; an error box when it cannot be had.
+  void CopyText(const std::wstring& text);
 
   // The rows of the value list. The list view is an owner-data list that
   // asks for them as it draws: filling it costs no message per row.

@@ -357,6 +357,22 @@ class BrowserTest : public ::testing::Test {
     ::SendMessageW(form_.hwnd(), WM_NOTIFY, button, reinterpret_cast<LPARAM>(&info));
     return info.lpszText ? info.lpszText : L"";
   }
+  // A key pressed in a control with Ctrl held, as the keyboard sends it.
+  void PressWithControl(HWND control, UINT vk) {
+    BYTE state[256]{};
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(state);
+    Press(control, vk, static_cast<wchar_t>(vk - 'A' + 1));
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+  }
+  void SelectRows(const std::vector<std::wstring>& names) {
+    SelectRow(-1);
+    for (const std::wstring& name : names)
+      ListView_SetItemState(form_.lvRegistry(), RowOf(name), LVIS_SELECTED | LVIS_FOCUSED,
+                            LVIS_SELECTED | LVIS_FOCUSED);
+  }
   // A key press through the program's accelerator table.
   bool PressKey(UINT vk, bool ctrl) {
     BYTE state[256]{};
@@ -479,11 +495,17 @@ TEST_F(BrowserTest, MenusCarryTheirGermanCaptionsAndShortcuts) {
   EXPECT_EQ(MenuText(bar, IDM_SEARCH), L"&Suchen\tStrg+F");
   EXPECT_EQ(MenuText(bar, IDM_REFRESH), L"&Ansicht aktualisieren\tF5");
   HMENU tv = form_.tvPopupMenu();
-  ASSERT_EQ(::GetMenuItemCount(tv), 3);
+  ASSERT_EQ(::GetMenuItemCount(tv), 5);
   EXPECT_EQ(MenuText(tv, 0, MF_BYPOSITION), L"&Lesezeichen hinzufügen");
   EXPECT_TRUE(::GetMenuState(tv, 1, MF_BYPOSITION) & MF_SEPARATOR);
   EXPECT_EQ(MenuText(tv, 2, MF_BYPOSITION), L"&Schlüssel löschen");
-  EXPECT_EQ(MenuText(form_.lvPopupMenu(), IDM_DELETEVALUE), L"&Wert Löschen");
+  EXPECT_TRUE(::GetMenuState(tv, 3, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(MenuText(tv, 4, MF_BYPOSITION), L"Pfad kopieren");
+  HMENU lv = form_.lvPopupMenu();
+  ASSERT_EQ(::GetMenuItemCount(lv), 3);
+  EXPECT_EQ(MenuText(lv, 0, MF_BYPOSITION), L"&Wert Löschen");
+  EXPECT_TRUE(::GetMenuState(lv, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(MenuText(lv, 2, MF_BYPOSITION), L"Kopieren");
   EXPECT_EQ(MenuText(form_.mnuView(), IDM_XPMENU), L"&Menu");
 
   ACCEL keys[4]{};
@@ -820,6 +842,113 @@ TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
   EXPECT_FALSE(key_.HasValue("", "victim"));
   EXPECT_EQ(RowOf(L"victim"), -1);
   EXPECT_NE(RowOf(L"keeper"), -1);
+}
+
+TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions) {
+  key_.Create("Zweig\\Blatt");
+  key_.Create("Erster");
+  key_.Create("Zweiter");
+  key_.SetString("", "weg", "x");
+  key_.SetString("", "bleibt", "y");
+
+  // The tree: the key, with the menu item's question, refusal and neighbour.
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("Zweiter")));
+  ::SetFocus(tree());
+  ui_.Answer(IDCANCEL);
+  Press(tree(), VK_DELETE);
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Zweiter")));
+  EXPECT_TRUE(key_.Exists("Zweiter"));
+  Press(tree(), VK_DELETE);
+  EXPECT_FALSE(key_.Exists("Zweiter"));
+  EXPECT_EQ(Selected(), Node(key_.Path("Zweig")));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("Zweig")));
+  ui_.boxes.clear();
+  Press(tree(), VK_DELETE);
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::AnsiToWide(key_.Path("Zweig")));
+  EXPECT_TRUE(key_.Exists("Zweig\\Blatt"));
+  TreeView_SelectItem(tree(), form_.TopNode());
+  ui_.boxes.clear();
+  Press(tree(), VK_DELETE);
+  EXPECT_TRUE(ui_.boxes.empty()) << "no key: nothing to ask about";
+
+  // The list: the value of the selected row; the rows the menu item refuses
+  // are refused without a question.
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  ::SetFocus(form_.lvRegistry());
+  for (const std::vector<std::wstring>& refused :
+       {std::vector<std::wstring>{L"(Default)"}, {L"(Geändert)"}, {}, {L"weg", L"bleibt"}}) {
+    SelectRows(refused);
+    ui_.boxes.clear();
+    Press(form_.lvRegistry(), VK_DELETE);
+    EXPECT_TRUE(ui_.boxes.empty()) << refused.size();
+  }
+  EXPECT_TRUE(key_.HasValue("", "weg"));
+  SelectRows({L"weg"});
+  ui_.Answer(IDCANCEL);
+  Press(form_.lvRegistry(), VK_DELETE);
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: weg\r\n\nvon :\r\n\n" + win::AnsiToWide(key_.Path()));
+  EXPECT_TRUE(key_.HasValue("", "weg"));
+  Press(form_.lvRegistry(), VK_DELETE);
+  EXPECT_FALSE(key_.HasValue("", "weg"));
+  EXPECT_EQ(RowOf(L"weg"), -1);
+  EXPECT_TRUE(key_.HasValue("", "bleibt"));
+
+  // In the path field Del is the field's own.
+  ::SetFocus(form_.edRegPath());
+  ui_.boxes.clear();
+  Press(form_.edRegPath(), VK_DELETE);
+  EXPECT_TRUE(ui_.boxes.empty());
+  EXPECT_TRUE(key_.Exists(""));
+}
+
+TEST_F(BrowserTest, CtrlCCopiesTheKeysLongPathInTheTreeAndTheSelectedRowsInTheList) {
+  key_.Create("Quelle");
+  key_.SetString("Quelle", "eins", "erster Wert");
+  key_.Set("Quelle", "zwei", REG_DWORD, {2, 0, 0, 0});
+  key_.Set("Quelle", "drei", REG_BINARY, {0x0a, 0xff});
+  const std::wstring longPath = L"HKEY_CURRENT_USER\\" + win::AnsiToWide(key_.Sub("Quelle"));
+
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("Quelle")));
+  ASSERT_TRUE(PutOnClipboard(L"vorher"));
+  PressWithControl(tree(), 'C');
+  EXPECT_EQ(ClipboardText(), longPath);
+  ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+  Command(IDM_COPYPATH);
+  EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER");
+  form_.tvPopupMenuPopup();
+  EXPECT_TRUE(MenuEnabled(form_.tvPopupMenu(), IDM_COPYPATH));
+  TreeView_SelectItem(tree(), form_.TopNode());
+  form_.tvPopupMenuPopup();
+  EXPECT_FALSE(MenuEnabled(form_.tvPopupMenu(), IDM_COPYPATH));
+  PressWithControl(tree(), 'C');
+  EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER") << "nothing copied for the top node";
+
+  // The list: the selected rows in the order shown, also sorted.
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("Quelle")));
+  HWND list = form_.lvRegistry();
+  SelectRows({L"zwei", L"eins"});
+  PressWithControl(list, 'C');
+  EXPECT_EQ(ClipboardText(), L"eins\tREG_SZ\terster Wert\r\nzwei\tREG_DWORD\t0x00000002 (2)");
+  ClickHeader(1);
+  Command(IDM_COPYVALUES);
+  EXPECT_EQ(ClipboardText(), L"zwei\tREG_DWORD\t0x00000002 (2)\r\neins\tREG_SZ\terster Wert");
+  SelectRows({L"(Default)"});
+  Command(IDM_COPYVALUES);
+  EXPECT_EQ(ClipboardText(), L"(Default)\t\t(Wert nicht gesetzt)");
+
+  // Ctrl+A takes every row; the menu item wants one at least.
+  PressWithControl(list, 'A');
+  EXPECT_EQ(ListView_GetSelectedCount(list), 5u);
+  form_.lvPopupMenuPopup();
+  EXPECT_TRUE(MenuEnabled(form_.lvPopupMenu(), IDM_COPYVALUES));
+  EXPECT_FALSE(MenuEnabled(form_.lvPopupMenu(), IDM_DELETEVALUE)) << "one value at a time";
+  SelectRow(-1);
+  form_.lvPopupMenuPopup();
+  EXPECT_FALSE(MenuEnabled(form_.lvPopupMenu(), IDM_COPYVALUES));
+  EXPECT_TRUE(ui_.boxes.empty());
 }
 
 TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) {
