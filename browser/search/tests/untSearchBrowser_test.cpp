@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <memory>
 
 #include "browser/registry/MemoryRegistry.h"
 #include "browser/search/untSearch.h"
@@ -19,34 +20,48 @@ namespace {
 
 using F = TfrmSearch;
 
-TEST(SearchWithMainWindow, ImBrowserZeigenSelectsTheKeyInTheMainWindow) {
-  reg::MemoryRegistry memory;
-  memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Wert", "Daten");
-  reg::ScopedApi scoped(memory);
-  win::test::ScriptedUi ui;
-
-  browser::TfrmRegBrowser main;
-  ASSERT_NE(main.Create(), nullptr);
-  // Never mapped: without a window manager Wine waits for a shown window to go.
-  main.Show(SW_HIDE);
-  F search(main.hwnd(), [&main](const std::string& path) { return main.GotoRegPath(path); });
-  ASSERT_NE(search.Create(), nullptr);
-  main.SetSearchWindow(search.hwnd());
-
-  ::SendMessageW(search.Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
-  ::SetWindowTextW(search.Control(F::idEdtSearch), L"innen");
-  ::SendMessageW(search.Control(F::idCheckBox1), BM_CLICK, 0, 0);
-  ::SendMessageW(search.Control(F::idBtnSearch), BM_CLICK, 0, 0);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (search.WorkerExists() && std::chrono::steady_clock::now() < end) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    win::PumpMessages();
+// The real main window and the search window beside it, on the in-memory
+// registry.
+class SearchWithMainWindow : public ::testing::Test {
+ protected:
+  void Open(int showCommand) {
+    ASSERT_NE(main.Create(), nullptr);
+    main.Show(showCommand);
+    search = std::make_unique<F>(main.hwnd(), [this](const std::string& path) { return main.GotoRegPath(path); });
+    ASSERT_NE(search->Create(), nullptr);
+    main.SetSearchWindow(search->hwnd());
   }
-  ASSERT_FALSE(search.WorkerExists());
-  HWND list = search.Control(F::idListView1);
+  // Presses "Suchen" and handles messages until the worker has ended.
+  bool SearchToTheEnd() {
+    ::SendMessageW(search->Control(F::idBtnSearch), BM_CLICK, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (search->WorkerExists() && std::chrono::steady_clock::now() < end) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      win::PumpMessages();
+    }
+    return !search->WorkerExists();
+  }
+
+  reg::MemoryRegistry memory;
+  reg::ScopedApi scoped{memory};
+  win::test::ScriptedUi ui;
+  browser::TfrmRegBrowser main;
+  std::unique_ptr<F> search;
+};
+
+TEST_F(SearchWithMainWindow, ImBrowserZeigenSelectsTheKeyInTheMainWindow) {
+  memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Wert", "Daten");
+  // Never mapped: without a window manager Wine waits for a shown window to go.
+  ASSERT_NO_FATAL_FAILURE(Open(SW_HIDE));
+
+  ::SendMessageW(search->Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
+  ::SetWindowTextW(search->Control(F::idEdtSearch), L"innen");
+  ::SendMessageW(search->Control(F::idCheckBox1), BM_CLICK, 0, 0);
+  ASSERT_TRUE(SearchToTheEnd());
+  HWND list = search->Control(F::idListView1);
   ASSERT_EQ(ListView_GetItemCount(list), 1);
   ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ::SendMessageW(search.hwnd(), WM_COMMAND, MAKEWPARAM(F::idImBrowserzeigen1, 0), 0);
+  ::SendMessageW(search->hwnd(), WM_COMMAND, MAKEWPARAM(F::idImBrowserzeigen1, 0), 0);
 
   EXPECT_EQ(main.PathManager().RegPath, "HKCU\\Software\\vskSuchziel\\Innen");
   wchar_t field[128] = {};
@@ -64,27 +79,19 @@ bool InFrontOf(HWND a, HWND b) {
   return false;
 }
 
-TEST(SearchWithMainWindow, ADoubleClickOnAResultShowsItsKeyAndValueRowWithTheMainWindowInFront) {
-  reg::MemoryRegistry memory;
+TEST_F(SearchWithMainWindow, ADoubleClickOnAResultShowsItsKeyAndValueRowWithTheMainWindowInFront) {
   memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Anderer", "x");
   memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Wert", "Daten");
   memory.SetString("HKCU\\Software\\vskSuchziel\\Innen", "Zuletzt", "y");
   memory.CreateKey("HKCU\\Software\\vskSuchziel\\Leer");
-  reg::ScopedApi scoped(memory);
-  win::test::ScriptedUi ui;
-
-  browser::TfrmRegBrowser main;
-  ASSERT_NE(main.Create(), nullptr);
-  main.Show(SW_SHOWNORMAL);
-  F search(main.hwnd(), [&main](const std::string& path) { return main.GotoRegPath(path); });
-  search.SetShowInBrowser(
-      [&main](const std::string& path, const std::string& value) { main.ShowInBrowser(path, value); });
-  ASSERT_NE(search.Create(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Open(SW_SHOWNORMAL));
+  search->SetShowInBrowser(
+      [this](const std::string& path, const std::string& value) { main.ShowInBrowser(path, value); });
   // Windows keeps an owned window in front of its owner (Wine does not), so
   // the search window must not be owned by the main window.
-  EXPECT_EQ(::GetWindow(search.hwnd(), GW_OWNER), nullptr);
-  HWND list = search.Control(F::idListView1);
-  ::SendMessageW(search.Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(::GetWindow(search->hwnd(), GW_OWNER), nullptr);
+  HWND list = search->Control(F::idListView1);
+  ::SendMessageW(search->Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
 
   struct Case {
     int option;
@@ -99,19 +106,13 @@ TEST(SearchWithMainWindow, ADoubleClickOnAResultShowsItsKeyAndValueRowWithTheMai
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     for (int id : {F::idCheckBox1, F::idCheckBox2})
-      ::SendMessageW(search.Control(id), BM_SETCHECK, id == c.option ? BST_CHECKED : BST_UNCHECKED, 0);
-    search.CheckBox1Click();
-    ::SetWindowTextW(search.Control(F::idEdtSearch), c.text);
-    ::SendMessageW(search.Control(F::idBtnSearch), BM_CLICK, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (search.WorkerExists() && std::chrono::steady_clock::now() < end) {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      win::PumpMessages();
-    }
-    ASSERT_FALSE(search.WorkerExists());
+      ::SendMessageW(search->Control(id), BM_SETCHECK, id == c.option ? BST_CHECKED : BST_UNCHECKED, 0);
+    search->CheckBox1Click();
+    ::SetWindowTextW(search->Control(F::idEdtSearch), c.text);
+    ASSERT_TRUE(SearchToTheEnd());
     ASSERT_EQ(ListView_GetItemCount(list), 1);
-    search.Show();
-    ASSERT_TRUE(InFrontOf(search.hwnd(), main.hwnd()));
+    search->Show();
+    ASSERT_TRUE(InFrontOf(search->hwnd(), main.hwnd()));
 
     // The first click selects the row, the second makes it a double-click.
     ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -120,7 +121,7 @@ TEST(SearchWithMainWindow, ADoubleClickOnAResultShowsItsKeyAndValueRowWithTheMai
     ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2));
 
     EXPECT_EQ(main.PathManager().RegPath, c.path);
-    EXPECT_TRUE(InFrontOf(main.hwnd(), search.hwnd()));
+    EXPECT_TRUE(InFrontOf(main.hwnd(), search->hwnd()));
     EXPECT_EQ(::GetForegroundWindow(), main.hwnd());
     HWND values = main.lvRegistry();
     const int selected = ListView_GetNextItem(values, -1, LVNI_SELECTED);
