@@ -604,6 +604,18 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       if (statusBar_) Layout();
       return 0;
+    case WM_ACTIVATE:
+      // A box or another window takes the focus away; it comes back to the
+      // control that had it (the system would give it to this window).
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(hwnd(), focus)) focusBefore_ = focus;
+      }
+      return Default(msg, wp, lp);
+    case WM_SETFOCUS:
+      ::SetFocus(focusBefore_ && ::IsWindow(focusBefore_) && ::IsChild(hwnd(), focusBefore_) ? focusBefore_
+                                                                                             : tvRegistry_);
+      return 0;
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
       mmi->ptMinTrackSize.x = kMinWidth;

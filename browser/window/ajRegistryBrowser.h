@@ -306,7 +306,8 @@ class TfrmRegBrowser final : public win::Window {
   std::unique_ptr<NodeData> topData_;
   HTREEITEM topNode_ = nullptr;
   HWND searchWindow_ = nullptr;
-  int bookmarkTag_ = kTagAdd;  // the Tag of btnBookmark and mnuPopBookmark, always equal
+  HWND focusBefore_ = nullptr;  // the control that had the focus when the window was left
+  int bookmarkTag_ = kTagAdd;   // the Tag of btnBookmark and mnuPopBookmark, always equal
   std::wstring btnBookmarkHint_;
   int tvWidth_ = 180;
   int lvHeight_ = 297;

@@ -896,6 +896,12 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   EXPECT_EQ(RowOf(L"weg"), -1);
   EXPECT_TRUE(key_.HasValue("", "bleibt"));
 
+  // After a box the focus is back where the key was pressed, so that the
+  // next Del works as well.
+  ::SendMessageW(form_.hwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
+  ::SetFocus(form_.hwnd());
+  EXPECT_EQ(::GetFocus(), form_.lvRegistry());
+
   // In the path field Del is the field's own.
   ::SetFocus(form_.edRegPath());
   ui_.boxes.clear();
