@@ -221,7 +221,7 @@ Status MemoryRegistry::OpenOrCreate(Op op, Key parent, const std::string& subKey
   } else {
     *result = NewHandle(node, held);
   }
-  if (disposition) *disposition = created ? 1 : 2;
+  if (disposition) *disposition = created ? kCreatedNewKey : kOpenedExistingKey;
   return Record(op, target, access, options, kSuccess);
 }
 

@@ -4,6 +4,7 @@
 
 #include "browser/registry/DefaultRegistry.h"
 #include "browser/registry/KeyPath.h"
+#include "browser/registry/ReadingOpen.h"
 
 namespace vsk::reg {
 
@@ -56,12 +57,9 @@ void TNTRegistry::SetRootKey(Key rootKey) {
 bool TNTRegistry::OpenKeyBackupMode(const std::string& key) {
   const bool relative = IsRelative(key);
   const std::string sub = PathBelowBase(key);
-  const Key base = GetBaseKey(relative);
   Key opened = 0;
-  std::uint32_t disposition = 0;
-  Status s = api_.CreateKeyEx(base, sub, kOptionBackupRestore, kKeyAllAccess, &opened, &disposition);
-  if (s != kSuccess) s = api_.CreateKeyEx(base, sub, kOptionBackupRestore, kKeyReadWriteCreate, &opened, &disposition);
-  if (s != kSuccess) return false;
+  if (OpenKeyToRead(api_, GetBaseKey(relative), sub, &opened, {kKeyAllAccess, kKeyReadWriteCreate}) != kSuccess)
+    return false;
   KeyHandle handle(api_, opened);
   ChangeKey(std::move(handle), JoinedPath(relative && currentKey_, currentPath_, sub));
   return true;

@@ -60,7 +60,8 @@ class TNTRegistry {
   // Paths are relative to the open key, or to the root when they begin with
   // a backslash or no key is open. Failure leaves the open key as it was.
   bool OpenKey(const std::string& key, bool canCreate);
-  // With backup semantics; creates a missing key.
+  // For reading, with backup semantics where the key's rights refuse an
+  // ordinary open; a missing key stays missing (false), nothing is created.
   bool OpenKeyBackupMode(const std::string& key);
   void CloseKey();
 

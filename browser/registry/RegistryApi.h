@@ -33,6 +33,10 @@ inline constexpr Status kKeyDeleted = 1018;
 inline constexpr std::uint32_t kOptionNonVolatile = 0;
 inline constexpr std::uint32_t kOptionBackupRestore = 4;
 
+// The disposition of RegCreateKeyExA.
+inline constexpr std::uint32_t kCreatedNewKey = 1;
+inline constexpr std::uint32_t kOpenedExistingKey = 2;
+
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
 inline constexpr std::uint32_t kKeySetValue = 0x0002;
 inline constexpr std::uint32_t kKeyCreateSubKey = 0x0004;

@@ -2,6 +2,7 @@
 
 #include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
+#include "browser/registry/ReadingOpen.h"
 
 namespace vsk::reg {
 
@@ -24,7 +25,7 @@ std::string RootKeyToLongName(Key rootKey) {
 int CountSubKeys(Key rootKey, const std::string& subPath) noexcept try {
   RegistryApi& api = Api();
   Key opened = 0;
-  if (api.CreateKeyEx(rootKey, subPath, kOptionBackupRestore, kKeyAllAccess, &opened, nullptr) != kSuccess) return 0;
+  if (OpenKeyToRead(api, rootKey, subPath, &opened) != kSuccess) return 0;
   KeyHandle key(api, opened);
   std::uint32_t count = 0;
   if (api.QueryInfoKey(key.Get(), nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -61,8 +61,8 @@ Key ShortNameToRootKey(const std::string& name);
 // The long name, or empty for a handle not in LongRootKeyTable.
 std::string RootKeyToLongName(Key rootKey);
 
-// The number of sub keys, 0 when the key cannot be opened or queried. Opens
-// with backup semantics, which creates a missing key. Never raises.
+// The number of sub keys, 0 when the key cannot be opened or queried (also
+// when it does not exist, which stays so). Never raises.
 int CountSubKeys(Key rootKey, const std::string& subPath) noexcept;
 
 // The path of the browser's current key, split into its parts. Belongs to

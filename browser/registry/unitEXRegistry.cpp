@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/registry/KeyHandle.h"
+#include "browser/registry/ReadingOpen.h"
 #include "browser/registry/ajRegistry.h"
 #include "browser/search/SearchText.h"
 #include "browser/search/SystemMessages.h"
@@ -88,7 +89,9 @@ void TExRegistry::WalkKeys(const std::string& startPath) {
 void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   RegistryApi& api = Api();
   Key handle = 0;
-  if (api.CreateKeyEx(RootKey(), path, kOptionBackupRestore, kKeyAllAccess, &handle, nullptr) != kSuccess) return;
+  // A key gone since its parent listed it, or one whose name the ANSI
+  // functions cannot spell, is passed over like one that may not be read.
+  if (OpenKeyToRead(api, RootKey(), path, &handle) != kSuccess) return;
   KeyHandle key(api, handle);
   // Some paths open as the performance-data pseudo keys instead of a key of
   // the tree (Perflib\009 gives HKEY_PERFORMANCE_TEXT); they have no key
@@ -103,7 +106,8 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   std::uint32_t maxData = 0;
   const Status info = api.QueryInfoKey(key.Get(), walk.className, &classLen, &subKeys, nullptr, nullptr, &values,
                                        nullptr, &maxData, nullptr, nullptr);
-  if (info == kAccessDenied) return;
+  // Deleted by another program while the walk had it open: gone, as above.
+  if (info == kAccessDenied || info == kKeyDeleted) return;
   if (info != kSuccess) throw EExRegistryException(info, "Unable to query key info");
 
   if (values > 0) {

@@ -160,6 +160,22 @@ std::optional<ParentAndName> SplitParent(std::string_view path) {
   return ParentAndName{std::string(path.substr(0, p)), std::string(path.substr(p + 1))};
 }
 
+std::string UnreadableKeyText(std::int32_t status, bool listedByParent) {
+  switch (status) {
+    case reg::kFileNotFound:
+      return Ansi(listedByParent ? "Schlüssel nicht lesbar: sein Name enthält Zeichen außerhalb der ANSI-Codepage."
+                                 : "Schlüssel nicht lesbar: er ist nicht mehr vorhanden.");
+    case reg::kAccessDenied:
+      return Ansi("Schlüssel nicht lesbar: Zugriff verweigert.");
+    default: {
+      char text[80];
+      std::snprintf(text, sizeof text, "%s (Fehler %d).", Ansi("Schlüssel nicht lesbar").c_str(),
+                    static_cast<int>(status));
+      return text;
+    }
+  }
+}
+
 std::optional<std::size_t> NeighbourIndex(std::size_t count, std::size_t deletedIndex) {
   if (count <= 1 || deletedIndex >= count) return std::nullopt;
   return deletedIndex > 0 ? deletedIndex - 1 : deletedIndex + 1;

@@ -69,6 +69,13 @@ struct ParentAndName {
 };
 std::optional<ParentAndName> SplitParent(std::string_view path);
 
+// The status bar's text for a selected key that could not be opened (status
+// is the registry's code), saying why as far as the program can tell:
+// listedByParent tells a key that its parent still lists by the name it
+// cannot be opened by (its name is not one of the ANSI code page) from a
+// key that has gone. ANSI text.
+std::string UnreadableKeyText(std::int32_t status, bool listedByParent);
+
 // The sibling to select after the name at `deletedIndex` of a sorted list
 // of `count` names is deleted: the one above it, or the one below when it
 // was the first. None when it was the only one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser/registry/NTReg.h"
+#include "browser/window/BrowserCore.h"
 #include "browser/window/Pictures.h"
 #include "browser/window/UiServices.h"
 #include "browser/window/WinText.h"
@@ -155,7 +156,11 @@ void TfrmRegBrowser::LoadKeyNodes(const std::string& subPath, NodeData* node) {
   {
     reg::TNTRegistry registry;
     registry.SetRootKey(NodeRootKey(node));
-    registry.OpenKeyBackupMode(subPath);
+    if (!registry.OpenKeyBackupMode(subPath)) {
+      // Gone since it was listed, or not to be read at all.
+      ShowWithoutChildren(node);
+      return;
+    }
     registry.GetKeyNames(names);
     registry.CloseKey();
   }
@@ -177,16 +182,24 @@ void TfrmRegBrowser::AddKeyNodes(NodeData* node, const std::vector<std::string>&
 }
 
 void TfrmRegBrowser::tvRegistryChange(HTREEITEM node) {
-  const NodeData* data = Data(node);
+  NodeData* data = Data(node);
   if (data && data->level >= 1) {
     UpdateLock lock(lvRegistry_, listUpdates_);
     ::UpdateWindow(tvRegistry_);
     PathManager_->SetRegPath(NodePath(data));
     ShowPathField(PathManager_->RegPath);
-    ShowKeyValues(PathManager_->SubPath);
+    const reg::Status read = ShowKeyValues(PathManager_->SubPath);
+    if (read == reg::kSuccess) {
+      SetStatusText({});
+    } else {
+      // The list stays empty; the status bar says why.
+      ShowWithoutChildren(data);
+      SetStatusText(UnreadableKeyText(read, ParentListsNode(data)));
+    }
   } else {
     ClearValueList();
     ShowPathField(std::string());
+    SetStatusText({});
   }
   UpdateBookmarkButtons(bookmarkTag_);
   ::UpdateWindow(tvRegistry_);
@@ -203,6 +216,36 @@ void TfrmRegBrowser::tvRegistryMouseDown(bool rightButton, int x, int y) {
   ::SendMessageW(tvRegistry_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
 }
 
+void TfrmRegBrowser::DropChildNodes(NodeData* node) {
+  UpdateLock lock(tvRegistry_, treeUpdates_);
+  ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(node->item));
+  while (HTREEITEM child = TreeView_GetChild(tvRegistry_, node->item)) TreeView_DeleteItem(tvRegistry_, child);
+  node->children.clear();  // after the items: a selection moving away still finds its node
+}
+
+void TfrmRegBrowser::ShowWithoutChildren(NodeData* node) {
+  if (!node || node->level == 0) return;
+  if (!node->children.empty()) DropChildNodes(node);
+  if (!node->hasSubKeys) return;
+  node->hasSubKeys = false;
+  TVITEMW item{};
+  item.mask = TVIF_HANDLE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  item.hItem = node->item;
+  item.cChildren = 0;
+  item.iImage = win::kPicKey;
+  item.iSelectedImage = win::kPicKeySelected;
+  ::SendMessageW(tvRegistry_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+bool TfrmRegBrowser::ParentListsNode(const NodeData* node) const {
+  if (!node || node->level < 2) return true;  // the roots are always there
+  std::vector<std::string> names;
+  reg::TNTRegistry registry;
+  registry.SetRootKey(NodeRootKey(node));
+  if (registry.OpenKeyBackupMode(NodeSubPath(node->parent))) registry.GetKeyNames(names);
+  return std::find(names.begin(), names.end(), node->name) != names.end();
+}
+
 void TfrmRegBrowser::ResetRootNode(const std::string& rootName) {
   NodeData* root = nullptr;
   for (const auto& child : topData_->children)
@@ -212,9 +255,7 @@ void TfrmRegBrowser::ResetRootNode(const std::string& rootName) {
     }
   if (!root) return;
   UpdateLock lock(tvRegistry_, treeUpdates_);
-  ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(root->item));
-  while (HTREEITEM child = TreeView_GetChild(tvRegistry_, root->item)) TreeView_DeleteItem(tvRegistry_, child);
-  root->children.clear();  // after the items: a selection moving away still finds its node
+  DropChildNodes(root);
   root->hasSubKeys = reg::CountSubKeys(reg::ShortNameToRootKey(rootName), "") > 0;
   TVITEMW item{};
   item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_CHILDREN;

@@ -6,6 +6,7 @@
 #include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/NTReg.h"
+#include "browser/registry/ReadingOpen.h"
 #include "browser/window/BrowserCore.h"
 #include "browser/window/Pictures.h"
 #include "browser/window/WinText.h"
@@ -110,7 +111,7 @@ int TfrmRegBrowser::SelectedRow() const {
 
 int TfrmRegBrowser::SelectedRowCount() const { return ListView_GetSelectedCount(lvRegistry_); }
 
-void TfrmRegBrowser::ShowKeyValues(const std::string& subPath) {
+reg::Status TfrmRegBrowser::ShowKeyValues(const std::string& subPath) {
   std::vector<std::string> names;
   {
     reg::TNTRegistry registry;
@@ -120,10 +121,10 @@ void TfrmRegBrowser::ShowKeyValues(const std::string& subPath) {
     registry.CloseKey();
   }
   SortNames(names);
-  FillValueList(subPath, std::move(names));
+  return FillValueList(subPath, std::move(names));
 }
 
-void TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::string> names) {
+reg::Status TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::string> names) {
   UpdateLock lock(lvRegistry_, listUpdates_);
   ClearValueList();
   struct Shown {  // the rows go to the list view once, however this ends
@@ -133,9 +134,8 @@ void TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::
   rows_.reserve(names.size() + 2);
   reg::RegistryApi& api = reg::Api();
   reg::Key raw = 0;
-  if (api.CreateKeyEx(PathManager_->RootKey, subPath, reg::kOptionBackupRestore, reg::kKeyAllAccess, &raw, nullptr) !=
-      reg::kSuccess)
-    return;
+  if (const reg::Status opened = reg::OpenKeyToRead(api, PathManager_->RootKey, subPath, &raw); opened != reg::kSuccess)
+    return opened;
   reg::KeyHandle key(api, raw);
   // The default value has the empty name, which sorts first; a registry
   // that lists it by itself still gives only one row for it.
@@ -171,6 +171,7 @@ void TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::
     SetRowText(row, 1, text.typeName);
     SetRowText(row, 2, text.data);
   }
+  return reg::kSuccess;
 }
 
 void TfrmRegBrowser::AddLastWriteRow(reg::Key key) {

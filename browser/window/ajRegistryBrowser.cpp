@@ -464,6 +464,18 @@ void TfrmRegBrowser::Layout() {
   ::InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
+void TfrmRegBrowser::SetStatusText(const std::string& ansi) {
+  const std::wstring text = win::AnsiToWide(ansi);
+  ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring TfrmRegBrowser::StatusText() const {
+  // The simple text reads back as part 0.
+  std::wstring text(LOWORD(::SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0)) + 1u, L'\0');
+  text.resize(LOWORD(::SendMessageW(statusBar_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
 void TfrmRegBrowser::ShowPopup(HMENU menu, HWND control) {
   POINT pt{};
   const DWORD pos = ::GetMessagePos();

@@ -142,7 +142,9 @@ class TfrmRegBrowser final : public win::Window {
   // Tree operations.
   std::string GetNodePath(HTREEITEM node) const;
   void ResetRootNode(const std::string& rootName);
-  void ShowKeyValues(const std::string& subPath);
+  // Fills the value list; the result of opening the key (kSuccess, or why
+  // it could not be read: the list is then empty).
+  reg::Status ShowKeyValues(const std::string& subPath);
 
   // What tests and the program look at.
   const reg::TajRegPathManager& PathManager() const { return *PathManager_; }
@@ -151,6 +153,8 @@ class TfrmRegBrowser final : public win::Window {
   HWND edRegPath() const { return edRegPath_; }
   HWND toolbar() const { return toolbar_; }
   HWND statusBar() const { return statusBar_; }
+  // The status bar's text, as it shows.
+  std::wstring StatusText() const;
   win::HexView& hexView() { return hexView_; }
   HMENU menuBar() const { return menuBar_; }
   HMENU tvPopupMenu() const { return tvPopupMenu_.get(); }
@@ -210,9 +214,17 @@ class TfrmRegBrowser final : public win::Window {
   void AddKeyNodes(NodeData* node, const std::vector<std::string>& names);
   NodeData* AddNode(NodeData* parent, const std::string& name, bool hasSubKeys);
   HTREEITEM SelectedNode() const;
+  // Collapses a node and drops the nodes below it.
+  void DropChildNodes(NodeData* node);
+  // A key that cannot be read: no children, no expand marker, the pictures
+  // of a key without sub keys.
+  void ShowWithoutChildren(NodeData* node);
+  // Whether the node's parent key still lists the node's name.
+  bool ParentListsNode(const NodeData* node) const;
+  void SetStatusText(const std::string& ansi);
 
   // Value list.
-  void FillValueList(const std::string& subPath, std::vector<std::string> names);
+  reg::Status FillValueList(const std::string& subPath, std::vector<std::string> names);
   void AddLastWriteRow(reg::Key key);
   int AddRow(const std::string& caption, int picture);
   void SetRowText(int row, int column, const std::string& ansi);

@@ -164,7 +164,7 @@ TEST_F(NTRegTest, FailedOpenKeepsTheOpenKeyAndRootChangesCloseIt) {
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
-TEST_F(NTRegTest, BackupModeOpensRefusingKeysAndCreatesMissingOnes) {
+TEST_F(NTRegTest, BackupModeOpensRefusingKeysAndNeverCreatesMissingOnes) {
   reg.SetDword("HKLM\\Secret", "V", 3);
   reg.SetAccess("HKLM\\Secret", 0);
   TNTRegistry nt;
@@ -173,19 +173,30 @@ TEST_F(NTRegTest, BackupModeOpensRefusingKeysAndCreatesMissingOnes) {
   ASSERT_TRUE(nt.OpenKeyBackupMode("\\Secret"));
   EXPECT_EQ(nt.CurrentPath(), "Secret");
   EXPECT_EQ(nt.ReadInteger("V"), 3);
-  ASSERT_TRUE(nt.OpenKeyBackupMode("New"));
-  EXPECT_EQ(nt.CurrentPath(), "Secret\\New");
-  EXPECT_TRUE(reg.Exists("HKLM\\Secret\\New"));
+  const std::uint64_t secretTime = reg.LastWriteTime("HKLM\\Secret");
+  EXPECT_FALSE(nt.OpenKeyBackupMode("New"));
+  EXPECT_EQ(nt.CurrentPath(), "Secret") << "a failed open keeps the open key";
+  EXPECT_FALSE(reg.Exists("HKLM\\Secret\\New"));
+  EXPECT_EQ(reg.LastWriteTime("HKLM\\Secret"), secretTime);
 
-  // Full access refused: the second try asks for 0x2001F.
-  reg.FailOn(Op::CreateKeyEx, "HKLM\\Other", kAccessDenied, MemoryRegistry::Times::Once);
+  // A key that lets itself be read opens for reading only, without backup
+  // semantics; one that refuses it is opened in backup mode, and there full
+  // access refused makes the second try ask for 0x2001F.
+  reg.CreateKey("HKLM\\Open");
   reg.RecordCalls(true);
+  ASSERT_TRUE(nt.OpenKeyBackupMode("\\Open"));
+  EXPECT_EQ(Masks(Op::OpenKeyEx), std::vector<std::uint32_t>{kKeyQueryValue | kKeyEnumerateSubKeys});
+  EXPECT_TRUE(Masks(Op::CreateKeyEx).empty());
+  reg.ClearCalls();
+  reg.SetAccess("HKLM\\Other", 0);
+  reg.FailOn(Op::CreateKeyEx, "HKLM\\Other", kAccessDenied, MemoryRegistry::Times::Once);
   ASSERT_TRUE(nt.OpenKeyBackupMode("\\Other"));
   EXPECT_EQ(Masks(Op::CreateKeyEx), (std::vector<std::uint32_t>{kKeyAllAccess, kKeyReadWriteCreate}));
   for (const auto& call : reg.Calls())
     if (call.op == Op::CreateKeyEx) {
       EXPECT_EQ(call.options & kOptionBackupRestore, kOptionBackupRestore);
     }
+  reg.SetAccess("HKLM\\Gone", 0);
   reg.FailOn(Op::CreateKeyEx, "HKLM\\Gone", kAccessDenied);
   EXPECT_FALSE(nt.OpenKeyBackupMode("\\Gone"));
   EXPECT_EQ(nt.CurrentPath(), "Other");

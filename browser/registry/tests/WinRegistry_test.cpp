@@ -14,6 +14,8 @@
 #include "browser/registry/AnsiText.h"
 #include "browser/registry/MemoryRegistry.h"
 #include "browser/registry/NTReg.h"
+#include "browser/registry/ReadingOpen.h"
+#include "browser/registry/KeyHandle.h"
 #include "browser/registry/Registry.h"
 #include "browser/registry/ajRegistry.h"
 
@@ -192,9 +194,68 @@ TEST_F(WinRegistryTest, KeyAndValueNamesAndSubKeyCounts) {
   EXPECT_EQ(CountSubKeys(kCurrentUser, base), 4);
   EXPECT_EQ(CountSubKeys(kCurrentUser, base + "\\New"), 0);
   HKEY created;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (base + "\\New").c_str(), 0, KEY_READ, &created), ERROR_SUCCESS);
-  RegCloseKey(created);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (base + "\\New").c_str(), 0, KEY_READ, &created), ERROR_FILE_NOT_FOUND)
+      << "counting made the key";
   EXPECT_GT(CountSubKeys(kCurrentUser, ""), 0);
+}
+
+// Names outside the ANSI code page: the A functions list them as names that
+// open nothing (Wine spells "Привет" "??????" and "Łukasz" "Lukasz").
+// Counting, opening and walking them must not make keys of those names.
+TEST_F(WinRegistryTest, KeysTheAnsiFunctionsCannotSpellAreReadAsUnreadableAndNeverMade) {
+  const std::wstring wbase(base.begin(), base.end());
+  const std::vector<std::wstring> made = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
+  for (const std::wstring& k : made) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (wbase + L"\\" + k + L"\\Inner").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  auto lastWrite = [&] {
+    HKEY key;
+    FILETIME t{};
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return t;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &t);
+    RegCloseKey(key);
+    return t;
+  };
+  const FILETIME before = lastWrite();
+
+  TNTRegistry nt;
+  ASSERT_TRUE(nt.OpenKeyBackupMode(base));
+  std::vector<std::string> names;
+  nt.GetKeyNames(names);
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const bool spelt = name == "Zeta";
+    EXPECT_EQ(CountSubKeys(kCurrentUser, base + "\\" + name), spelt ? 1 : 0);
+    TNTRegistry child;
+    EXPECT_EQ(child.OpenKeyBackupMode(base + "\\" + name), spelt);
+    Key key = 0;
+    const Status s = OpenKeyToRead(Api(), kCurrentUser, base + "\\" + name, &key);
+    EXPECT_EQ(s, spelt ? kSuccess : kFileNotFound);
+    if (s == kSuccess) KeyHandle close(Api(), key);
+  }
+
+  // The key holds what it held, by its own names, and was not written to.
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  std::vector<std::wstring> held;
+  wchar_t name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = 64;
+    if (RegEnumKeyExW(key, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    held.push_back(name);
+  }
+  RegCloseKey(key);
+  std::sort(held.begin(), held.end());
+  std::vector<std::wstring> expected = made;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(held, expected);
+  const FILETIME after = lastWrite();
+  EXPECT_EQ(CompareFileTime(&before, &after), 0);
 }
 
 TEST_F(WinRegistryTest, TRegistryDeletesOnlyLeaves) {

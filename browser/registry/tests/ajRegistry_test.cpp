@@ -102,13 +102,16 @@ class CountSubKeysTest : public ::testing::Test {
   ScopedApi scope{reg};
 };
 
-TEST_F(CountSubKeysTest, CountsCreatesAndNeverRaises) {
+TEST_F(CountSubKeysTest, CountsNeverCreatesAndNeverRaises) {
   for (const char* k : {"A", "B", "C"}) reg.CreateKey(std::string("HKCU\\Software\\T\\") + k);
   reg.SetAccess("HKCU\\Software\\T", 0);  // readable only with backup semantics
   EXPECT_EQ(CountSubKeys(kCurrentUser, "Software\\T"), 3);
   EXPECT_EQ(CountSubKeys(kCurrentUser, ""), 1);  // the root itself
+  const std::uint64_t softwareTime = reg.LastWriteTime("HKCU\\Software");
   EXPECT_EQ(CountSubKeys(kCurrentUser, "Software\\New"), 0);
-  EXPECT_TRUE(reg.Exists("HKCU\\Software\\New"));
+  EXPECT_EQ(CountSubKeys(kCurrentUser, "Software\\New\\Deeper"), 0);
+  EXPECT_FALSE(reg.Exists("HKCU\\Software\\New"));
+  EXPECT_EQ(reg.LastWriteTime("HKCU\\Software"), softwareTime);
 
   reg.FailOn(MemoryRegistry::Op::QueryInfoKey, "HKCU\\Software\\T", kMoreData);
   EXPECT_EQ(CountSubKeys(kCurrentUser, "Software\\T"), 0);

@@ -176,20 +176,56 @@ TEST_F(ExRegistryWalk, AccessDeniedKeyIsSkippedWithEverythingBelowIt) {
   EXPECT_EQ(rows, std::vector<TResultRow>{Row("REG_NONE", "Software\\Secret\\RunHidden", "")});
 }
 
-TEST_F(ExRegistryWalk, KeysAreOpenedByFullPathWithBackupSemantics) {
+TEST_F(ExRegistryWalk, KeysAreOpenedByFullPathForReadingAndInBackupModeWhereRefused) {
+  reg.SetAccess("HKCU\\Software\\Run", 0);  // readable only with backup semantics
   reg.RecordCalls(true);
-  ex.Search("x", sfKeyNames, false);
+  ex.Search("run", sfKeyNames, false);
   std::vector<std::string> opened;
+  std::vector<std::string> backup;
   for (const auto& call : reg.Calls()) {
-    if (call.op != MemoryRegistry::Op::CreateKeyEx) continue;
-    EXPECT_EQ(call.options, kOptionBackupRestore);
-    EXPECT_EQ(call.access, kKeyAllAccess);
-    opened.push_back(call.path);
+    if (call.op == MemoryRegistry::Op::OpenKeyEx) {
+      EXPECT_EQ(call.access, kKeyQueryValue | kKeyEnumerateSubKeys);
+      opened.push_back(call.path);
+    } else if (call.op == MemoryRegistry::Op::CreateKeyEx) {
+      EXPECT_EQ(call.options, kOptionBackupRestore);
+      EXPECT_EQ(call.access, kKeyAllAccess);
+      backup.push_back(call.path);
+    }
   }
   ASSERT_GE(opened.size(), 4u);
   EXPECT_EQ(opened[0], "HKEY_CURRENT_USER");
   EXPECT_EQ(opened[1], "HKEY_CURRENT_USER\\Long");
   EXPECT_EQ(opened[2], "HKEY_CURRENT_USER\\Long\\" + kL256);
+  EXPECT_EQ(backup, std::vector<std::string>{"HKEY_CURRENT_USER\\Software\\Run"});
+  EXPECT_EQ(rows.size(), 4u) << "Run and Runtime's three values";
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+// Another program deletes a key after its parent listed it, just before the
+// walk opens it.
+class DeletingRegistry final : public test::ForwardingRegistry {
+ public:
+  DeletingRegistry(MemoryRegistry& inner, std::string victim)
+      : ForwardingRegistry(inner), reg_(inner), victim_(std::move(victim)) {}
+  Status OpenKeyEx(Key parent, const std::string& subKey, std::uint32_t access, Key* result) override {
+    if (subKey == victim_) reg_.RemoveKey("HKCU\\" + victim_);
+    return ForwardingRegistry::OpenKeyEx(parent, subKey, access, result);
+  }
+
+ private:
+  MemoryRegistry& reg_;
+  std::string victim_;
+};
+
+TEST_F(ExRegistryWalk, KeysDeletedDuringTheWalkArePassedOverAndNotMadeAgain) {
+  // The last sub key of Long goes just before it is opened; Big goes while
+  // the walk holds it open, so its information is refused as deleted.
+  DeletingRegistry deleting(reg, "Long\\" + kM255);
+  reg.FailOn(MemoryRegistry::Op::QueryInfoKey, "HKCU\\Software\\Big", kKeyDeleted);
+  ScopedApi scoped(deleting);
+  EXPECT_NO_THROW(ex.Search("case", sfKeyNames, false));
+  EXPECT_FALSE(reg.Exists("HKCU\\Long\\" + kM255));
+  EXPECT_EQ(rows.size(), 3u) << "Software\\Case, walked after both";
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
@@ -259,6 +295,7 @@ class PerformanceTextRegistry final : public test::ForwardingRegistry {
  public:
   using ForwardingRegistry::ForwardingRegistry;
   static constexpr Key kPerformanceText = 0x80000050;
+  // Both opens give the pseudo key, as under Wine.
   Status CreateKeyEx(Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access, Key* result,
                      std::uint32_t* disposition) override {
     if (subKey == "Software\\Perflib\\009") {
@@ -266,6 +303,13 @@ class PerformanceTextRegistry final : public test::ForwardingRegistry {
       return kSuccess;
     }
     return ForwardingRegistry::CreateKeyEx(parent, subKey, options, access, result, disposition);
+  }
+  Status OpenKeyEx(Key parent, const std::string& subKey, std::uint32_t access, Key* result) override {
+    if (subKey == "Software\\Perflib\\009") {
+      *result = kPerformanceText;
+      return kSuccess;
+    }
+    return ForwardingRegistry::OpenKeyEx(parent, subKey, access, result);
   }
   Status QueryInfoKey(Key key, char* className, std::uint32_t* classLen, std::uint32_t* subKeys,
                       std::uint32_t* maxSubKeyLen, std::uint32_t* maxClassLen, std::uint32_t* values,

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -40,16 +41,25 @@ class GateRegistry final : public reg::test::ForwardingRegistry {
   bool WaitReached(DWORD ms = 10000) { return ::WaitForSingleObject(reached_.get(), ms) == WAIT_OBJECT_0; }
   void Release() { ::SetEvent(release_.get()); }
 
+  // The walk opens a key for reading, and in backup mode where that is refused.
+  reg::Status OpenKeyEx(reg::Key parent, const std::string& subKey, std::uint32_t access, reg::Key* result) override {
+    Pass(subKey);
+    return ForwardingRegistry::OpenKeyEx(parent, subKey, access, result);
+  }
   reg::Status CreateKeyEx(reg::Key parent, const std::string& subKey, std::uint32_t options, std::uint32_t access,
                           reg::Key* result, std::uint32_t* disposition) override {
-    if (!gatePath_.empty() && subKey == gatePath_) {
-      ::SetEvent(reached_.get());
-      ::WaitForSingleObject(release_.get(), 20000);
-    }
+    Pass(subKey);
     return ForwardingRegistry::CreateKeyEx(parent, subKey, options, access, result, disposition);
   }
 
  private:
+  void Pass(const std::string& subKey) {
+    if (!gatePath_.empty() && subKey == gatePath_) {
+      ::SetEvent(reached_.get());
+      ::WaitForSingleObject(release_.get(), 20000);
+    }
+  }
+
   std::string gatePath_;  // set and cleared while no walk runs
   win::UniqueHandle reached_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   win::UniqueHandle release_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -557,6 +567,63 @@ TEST_F(SearchWindow, ManyRowsArriveCompleteAndInOrder) {
     ASSERT_EQ(rows[static_cast<std::size_t>(i)].Key, name);
   }
   EXPECT_EQ(Cell(kKeys - 1, 2), L"g299\\k29999");
+}
+
+// On the real registry: keys whose names the ANSI functions cannot spell
+// are listed under names that open nothing. The search passes them over as
+// keys it may not read, says nothing, goes on, and makes no key of them.
+TEST(SearchOnTheRealRegistry, KeysItCannotReadArePassedOverWithoutAWordAndNeverMade) {
+  const std::string sub = "Software\\vsk-tests\\search-" + std::to_string(::GetCurrentProcessId());
+  const std::wstring wsub = win::AnsiToWide(sub);
+  std::vector<std::wstring> made = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
+  for (const std::wstring& k : made) {
+    HKEY h = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (wsub + L"\\" + k + L"\\Treffer").c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(h);
+  }
+  auto heldNames = [&] {
+    std::vector<std::wstring> names;
+    HKEY h = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, wsub.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return names;
+    wchar_t name[64];
+    for (DWORD i = 0;; ++i) {
+      DWORD len = 64;
+      if (::RegEnumKeyExW(h, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      names.push_back(name);
+    }
+    ::RegCloseKey(h);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::sort(made.begin(), made.end());
+  ASSERT_EQ(heldNames(), made);
+
+  win::test::ScriptedUi ui;
+  HWND owner = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  {
+    // Never shown: its options are neither read from nor stored in the
+    // user's settings.
+    F form(owner, [](const std::string&) { return true; });
+    ASSERT_NE(form.Create(), nullptr);
+    ::SendMessageW(form.Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
+    ::SetWindowTextW(form.Control(F::idEdtSearch), L"treffer");
+    ::SendMessageW(form.Control(F::idCheckBox1), BM_CLICK, 0, 0);
+    ::SendMessageW(form.Control(F::idBtnSearch), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !form.WorkerExists(); }, 120000));
+    std::vector<std::string> found;
+    for (const reg::TResultRow& row : form.Rows())
+      if (row.Key.starts_with(sub)) found.push_back(row.Key);
+    EXPECT_EQ(found, std::vector<std::string>{sub + "\\Zeta\\Treffer"});
+    EXPECT_EQ(form.StatusText(), L"Suche beendet.");
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+  ::DestroyWindow(owner);
+  EXPECT_EQ(heldNames(), made) << "no key was made of a listed name";
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, sub.c_str());
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
 }
 
 }  // namespace

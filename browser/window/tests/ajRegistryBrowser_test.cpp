@@ -9,9 +9,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -668,6 +670,133 @@ TEST_F(BrowserTest, TheHourglassShowsWhileARootKeyIsReadAndOnlyThen) {
   }
   EXPECT_NE(TreeView_GetChild(tree(), Node("HKU")), nullptr);
   EXPECT_EQ(::GetCursor(), arrow);
+}
+
+// The key's own last write time, and its sub keys by their own (wide) names.
+FILETIME LastWrite(const std::string& sub) {
+  FILETIME t{};
+  HKEY k = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return t;
+  ::RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &t);
+  ::RegCloseKey(k);
+  return t;
+}
+std::vector<std::wstring> WideSubKeys(const std::string& sub) {
+  std::vector<std::wstring> names;
+  HKEY k = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return names;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = 256;
+    if (::RegEnumKeyExW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(name);
+  }
+  ::RegCloseKey(k);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+bool SameTime(const FILETIME& a, const FILETIME& b) { return ::CompareFileTime(&a, &b) == 0; }
+
+const std::wstring kKeyGone = L"Schlüssel nicht lesbar: er ist nicht mehr vorhanden.";
+const std::wstring kNameNotAnsi = L"Schlüssel nicht lesbar: sein Name enthält Zeichen außerhalb der ANSI-Codepage.";
+
+TEST_F(BrowserTest, AKeyDeletedWhileShownIsTreatedAsGoneAndNeverMadeAgain) {
+  key_.Create("gone\\child");
+  key_.SetString("gone", "v", "x");
+  key_.Create("stays");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("gone\\child")));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  TreeView_Expand(tree(), Node(key_.Path("stays")), TVE_EXPAND);
+  // Another program deletes it, as "reg delete" does.
+  ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str()), ERROR_SUCCESS);
+  const FILETIME before = LastWrite(key_.Sub(""));
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"selecting a node below it", [&] { TreeView_SelectItem(tree(), Node(key_.Path("gone\\child"))); }},
+      {"selecting its node", [&] { TreeView_SelectItem(tree(), Node(key_.Path("gone"))); }},
+      {"expanding its node", [&] { TreeView_Expand(tree(), Node(key_.Path("gone")), TVE_EXPAND); }},
+      {"going to its path", [&] { form_.GotoRegPath(key_.Path("gone")); }},
+      // The way down is read anew, without it: the path is not found.
+      {"refreshing", [&] { form_.mnuRefreshClick(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_FALSE(key_.Exists("gone"));
+    EXPECT_TRUE(SameTime(LastWrite(key_.Sub("")), before)) << "the parent was written to";
+  }
+  EXPECT_EQ(WideSubKeys(key_.Sub("")), std::vector<std::wstring>{L"stays"});
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, kNotFound);
+  EXPECT_EQ(Selected(), Node(key_.Path()));
+  EXPECT_EQ(Node(key_.Path("gone")), nullptr);
+}
+
+TEST_F(BrowserTest, AGoneKeyShowsAnEmptyListAndWhyInTheStatusBar) {
+  key_.Create("gone\\child");
+  key_.SetString("gone", "v", "x");
+  key_.Create("stays");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("gone\\child")));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("gone")));
+  ASSERT_GT(Rows().size(), 2u);
+  ASSERT_EQ(form_.StatusText(), L"");
+  TreeView_SelectItem(tree(), Node(key_.Path()));
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str());
+
+  HTREEITEM gone = Node(key_.Path("gone"));
+  TreeView_SelectItem(tree(), gone);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path("gone")));
+  EXPECT_EQ(form_.StatusText(), kKeyGone);
+  EXPECT_EQ(TreeView_GetChild(tree(), gone), nullptr) << "shown without children";
+  EXPECT_EQ(Item(gone).cChildren, 0);
+  EXPECT_EQ(Item(gone).iImage, win::kPicKey);
+
+  // A key that reads clears the text.
+  TreeView_SelectItem(tree(), Node(key_.Path("stays")));
+  EXPECT_EQ(form_.StatusText(), L"");
+  EXPECT_FALSE(Rows().empty());
+  TreeView_SelectItem(tree(), gone);
+  TreeView_SelectItem(tree(), form_.TopNode());
+  EXPECT_EQ(form_.StatusText(), L"");
+}
+
+TEST_F(BrowserTest, KeysWhoseNamesAreNotOfTheAnsiCodePageAreShownUnreadableAndNeverMade) {
+  const std::wstring wsub = win::AnsiToWide(key_.Sub(""));
+  const std::vector<std::wstring> made = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
+  for (const std::wstring& k : made) {
+    HKEY h = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (wsub + L"\\" + k + L"\\Inner").c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t data[] = L"Daten";
+    ::RegSetValueExW(h, L"Wert", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+    ::RegCloseKey(h);
+  }
+  const FILETIME before = LastWrite(key_.Sub(""));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  HTREEITEM parent = Node(key_.Path());
+  TreeView_Expand(tree(), parent, TVE_EXPAND);
+  ASSERT_EQ(Children(parent).size(), 3u);
+  for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c)) {
+    const std::wstring name = Text(c);
+    SCOPED_TRACE(win::WideToUtf8(name));
+    const bool spelt = name == L"Zeta";
+    EXPECT_EQ(Item(c).cChildren, spelt ? 1 : 0);
+    TreeView_SelectItem(tree(), c);
+    EXPECT_EQ(Rows().empty(), !spelt);
+    EXPECT_EQ(form_.StatusText(), spelt ? L"" : kNameNotAnsi);
+    TreeView_Expand(tree(), c, TVE_EXPAND);
+  }
+  std::vector<std::wstring> expected = made;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(WideSubKeys(key_.Sub("")), expected) << "no key was made of a listed name";
+  EXPECT_TRUE(SameTime(LastWrite(key_.Sub("")), before));
+  EXPECT_TRUE(ui_.boxes.empty());
 }
 
 TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
