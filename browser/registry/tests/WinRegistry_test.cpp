@@ -18,6 +18,7 @@
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/Registry.h"
 #include "browser/registry/ajRegistry.h"
+#include "browser/registry/tests/WideNames.h"
 
 namespace vsk::reg {
 namespace {
@@ -204,23 +205,9 @@ TEST_F(WinRegistryTest, KeyAndValueNamesAndSubKeyCounts) {
 // Counting, opening and walking them must not make keys of those names.
 TEST_F(WinRegistryTest, KeysTheAnsiFunctionsCannotSpellAreReadAsUnreadableAndNeverMade) {
   const std::wstring wbase(base.begin(), base.end());
-  const std::vector<std::wstring> made = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
-  for (const std::wstring& k : made) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (wbase + L"\\" + k + L"\\Inner").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-  auto lastWrite = [&] {
-    HKEY key;
-    FILETIME t{};
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return t;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &t);
-    RegCloseKey(key);
-    return t;
-  };
-  const FILETIME before = lastWrite();
+  ASSERT_TRUE(test::MakeWideKeys(wbase, test::NamesOutsideAndInsideTheCodePage(), L"Inner"));
+  const std::vector<std::wstring> made = test::WideSubKeys(wbase);
+  const FILETIME before = test::LastWriteTime(wbase);
 
   TNTRegistry nt;
   ASSERT_TRUE(nt.OpenKeyBackupMode(base));
@@ -238,24 +225,9 @@ TEST_F(WinRegistryTest, KeysTheAnsiFunctionsCannotSpellAreReadAsUnreadableAndNev
     EXPECT_EQ(s, spelt ? kSuccess : kFileNotFound);
     if (s == kSuccess) KeyHandle close(Api(), key);
   }
-
   // The key holds what it held, by its own names, and was not written to.
-  HKEY key;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
-  std::vector<std::wstring> held;
-  wchar_t name[64];
-  for (DWORD i = 0;; ++i) {
-    DWORD len = 64;
-    if (RegEnumKeyExW(key, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    held.push_back(name);
-  }
-  RegCloseKey(key);
-  std::sort(held.begin(), held.end());
-  std::vector<std::wstring> expected = made;
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(held, expected);
-  const FILETIME after = lastWrite();
-  EXPECT_EQ(CompareFileTime(&before, &after), 0);
+  EXPECT_EQ(test::WideSubKeys(wbase), made);
+  EXPECT_TRUE(test::SameTime(test::LastWriteTime(wbase), before));
 }
 
 TEST_F(WinRegistryTest, TRegistryDeletesOnlyLeaves) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/tests/WideNames.h"
 #include "browser/search/tests/ForwardingRegistry.h"
 #include "browser/window/WinText.h"
 #include "browser/window/tests/ScriptedUi.h"
@@ -575,30 +576,9 @@ TEST_F(SearchWindow, ManyRowsArriveCompleteAndInOrder) {
 TEST(SearchOnTheRealRegistry, KeysItCannotReadArePassedOverWithoutAWordAndNeverMade) {
   const std::string sub = "Software\\vsk-tests\\search-" + std::to_string(::GetCurrentProcessId());
   const std::wstring wsub = win::AnsiToWide(sub);
-  std::vector<std::wstring> made = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
-  for (const std::wstring& k : made) {
-    HKEY h = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (wsub + L"\\" + k + L"\\Treffer").c_str(), 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    ::RegCloseKey(h);
-  }
-  auto heldNames = [&] {
-    std::vector<std::wstring> names;
-    HKEY h = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, wsub.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return names;
-    wchar_t name[64];
-    for (DWORD i = 0;; ++i) {
-      DWORD len = 64;
-      if (::RegEnumKeyExW(h, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      names.push_back(name);
-    }
-    ::RegCloseKey(h);
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  std::sort(made.begin(), made.end());
-  ASSERT_EQ(heldNames(), made);
+  ASSERT_TRUE(reg::test::MakeWideKeys(wsub, reg::test::NamesOutsideAndInsideTheCodePage(), L"Treffer"));
+  const std::vector<std::wstring> made = reg::test::WideSubKeys(wsub);
+  ASSERT_EQ(made.size(), 3u);
 
   win::test::ScriptedUi ui;
   HWND owner = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
@@ -621,7 +601,7 @@ TEST(SearchOnTheRealRegistry, KeysItCannotReadArePassedOverWithoutAWordAndNeverM
     EXPECT_TRUE(ui.boxes.empty());
   }
   ::DestroyWindow(owner);
-  EXPECT_EQ(heldNames(), made) << "no key was made of a listed name";
+  EXPECT_EQ(reg::test::WideSubKeys(wsub), made) << "no key was made of a listed name";
   ::RegDeleteTreeA(HKEY_CURRENT_USER, sub.c_str());
   ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
 }

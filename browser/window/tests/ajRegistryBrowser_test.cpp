@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "browser/registry/RegistryApi.h"
+#include "browser/registry/tests/WideNames.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/window/Pictures.h"
@@ -56,6 +57,7 @@ class TestKey {
   // Browser path of a key below the test key ("" for the test key).
   std::string Path(const std::string& rel = "") const { return "HKCU\\" + Sub(rel); }
   std::string Sub(const std::string& rel) const { return rel.empty() ? sub_ : sub_ + "\\" + rel; }
+  std::wstring WideSub() const { return win::AnsiToWide(sub_); }
 
   void Create(const std::string& rel) const {
     HKEY k = nullptr;
@@ -672,30 +674,9 @@ TEST_F(BrowserTest, TheHourglassShowsWhileARootKeyIsReadAndOnlyThen) {
   EXPECT_EQ(::GetCursor(), arrow);
 }
 
-// The key's own last write time, and its sub keys by their own (wide) names.
-FILETIME LastWrite(const std::string& sub) {
-  FILETIME t{};
-  HKEY k = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return t;
-  ::RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &t);
-  ::RegCloseKey(k);
-  return t;
-}
-std::vector<std::wstring> WideSubKeys(const std::string& sub) {
-  std::vector<std::wstring> names;
-  HKEY k = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return names;
-  wchar_t name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD len = 256;
-    if (::RegEnumKeyExW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    names.push_back(name);
-  }
-  ::RegCloseKey(k);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-bool SameTime(const FILETIME& a, const FILETIME& b) { return ::CompareFileTime(&a, &b) == 0; }
+using reg::test::LastWriteTime;
+using reg::test::SameTime;
+using reg::test::WideSubKeys;
 
 const std::wstring kKeyGone = L"Schlüssel nicht lesbar: er ist nicht mehr vorhanden.";
 const std::wstring kNameNotAnsi = L"Schlüssel nicht lesbar: sein Name enthält Zeichen außerhalb der ANSI-Codepage.";
@@ -709,7 +690,7 @@ TEST_F(BrowserTest, AKeyDeletedWhileShownIsTreatedAsGoneAndNeverMadeAgain) {
   TreeView_Expand(tree(), Node(key_.Path("stays")), TVE_EXPAND);
   // Another program deletes it, as "reg delete" does.
   ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str()), ERROR_SUCCESS);
-  const FILETIME before = LastWrite(key_.Sub(""));
+  const FILETIME before = LastWriteTime(key_.WideSub());
 
   struct Step {
     const char* what;
@@ -727,9 +708,9 @@ TEST_F(BrowserTest, AKeyDeletedWhileShownIsTreatedAsGoneAndNeverMadeAgain) {
     SCOPED_TRACE(step.what);
     step.act();
     EXPECT_FALSE(key_.Exists("gone"));
-    EXPECT_TRUE(SameTime(LastWrite(key_.Sub("")), before)) << "the parent was written to";
+    EXPECT_TRUE(SameTime(LastWriteTime(key_.WideSub()), before)) << "the parent was written to";
   }
-  EXPECT_EQ(WideSubKeys(key_.Sub("")), std::vector<std::wstring>{L"stays"});
+  EXPECT_EQ(WideSubKeys(key_.WideSub()), std::vector<std::wstring>{L"stays"});
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(ui_.boxes[0].text, kNotFound);
   EXPECT_EQ(Selected(), Node(key_.Path()));
@@ -766,18 +747,9 @@ TEST_F(BrowserTest, AGoneKeyShowsAnEmptyListAndWhyInTheStatusBar) {
 }
 
 TEST_F(BrowserTest, KeysWhoseNamesAreNotOfTheAnsiCodePageAreShownUnreadableAndNeverMade) {
-  const std::wstring wsub = win::AnsiToWide(key_.Sub(""));
-  const std::vector<std::wstring> made = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
-  for (const std::wstring& k : made) {
-    HKEY h = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (wsub + L"\\" + k + L"\\Inner").c_str(), 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    const wchar_t data[] = L"Daten";
-    ::RegSetValueExW(h, L"Wert", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
-    ::RegCloseKey(h);
-  }
-  const FILETIME before = LastWrite(key_.Sub(""));
+  ASSERT_TRUE(reg::test::MakeWideKeys(key_.WideSub(), reg::test::NamesOutsideAndInsideTheCodePage(), L"Inner"));
+  const std::vector<std::wstring> made = WideSubKeys(key_.WideSub());
+  const FILETIME before = LastWriteTime(key_.WideSub());
   ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
   HTREEITEM parent = Node(key_.Path());
   TreeView_Expand(tree(), parent, TVE_EXPAND);
@@ -792,10 +764,8 @@ TEST_F(BrowserTest, KeysWhoseNamesAreNotOfTheAnsiCodePageAreShownUnreadableAndNe
     EXPECT_EQ(form_.StatusText(), spelt ? L"" : kNameNotAnsi);
     TreeView_Expand(tree(), c, TVE_EXPAND);
   }
-  std::vector<std::wstring> expected = made;
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(WideSubKeys(key_.Sub("")), expected) << "no key was made of a listed name";
-  EXPECT_TRUE(SameTime(LastWrite(key_.Sub("")), before));
+  EXPECT_EQ(WideSubKeys(key_.WideSub()), made) << "no key was made of a listed name";
+  EXPECT_TRUE(SameTime(LastWriteTime(key_.WideSub()), before));
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
