@@ -8,12 +8,15 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "browser/registry/MemoryRegistry.h"
 #include "browser/search/untSearch.h"
 #include "browser/window/ajRegistryBrowser.h"
 #include "browser/window/WinText.h"
 #include "browser/window/tests/ScriptedUi.h"
+#include "browser/window/tests/SettingsAside.h"
 
 namespace vsk::search {
 namespace {
@@ -21,9 +24,17 @@ namespace {
 using F = TfrmSearch;
 
 // The real main window and the search window beside it, on the in-memory
-// registry.
+// registry or on the real one.
 class SearchWithMainWindow : public ::testing::Test {
  protected:
+  explicit SearchWithMainWindow(bool inMemory = true) {
+    if (inMemory) {
+      scoped = std::make_unique<reg::ScopedApi>(memory);
+    } else {
+      aside = std::make_unique<win::test::SettingsAside>("Software\\vsk-tests-settings-aside-search");
+    }
+  }
+
   void Open(int showCommand) {
     ASSERT_NE(main.Create(), nullptr);
     main.Show(showCommand);
@@ -43,7 +54,9 @@ class SearchWithMainWindow : public ::testing::Test {
   }
 
   reg::MemoryRegistry memory;
-  reg::ScopedApi scoped{memory};
+  // Both outlive the windows, which write their settings when they go.
+  std::unique_ptr<reg::ScopedApi> scoped;
+  std::unique_ptr<win::test::SettingsAside> aside;
   win::test::ScriptedUi ui;
   browser::TfrmRegBrowser main;
   std::unique_ptr<F> search;
@@ -137,6 +150,46 @@ TEST_F(SearchWithMainWindow, ADoubleClickOnAResultShowsItsKeyAndValueRowWithTheM
       EXPECT_EQ(::GetFocus(), main.tvRegistry());
     }
   }
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+class SearchInTheRegistry : public SearchWithMainWindow {
+ protected:
+  SearchInTheRegistry() : SearchWithMainWindow(false) {}
+};
+
+TEST_F(SearchInTheRegistry, TheSelectedKeyEntryFindsOnlyRowsBelowTheKeySelectedInTheMainWindow) {
+  const std::string base = "Software\\vsk-tests\\search-below-" + std::to_string(::GetCurrentProcessId());
+  for (const char* key : {"\\Ziel\\Treffer1", "\\Ziel\\Innen\\Treffer2", "\\Nachbar\\Treffer3", "\\Treffer4"}) {
+    HKEY k = nullptr;
+    ASSERT_EQ(
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, (base + key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
+    ::RegCloseKey(k);
+  }
+  struct Cleanup {
+    std::string key;
+    ~Cleanup() {
+      ::RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+      ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
+    }
+  } cleanup{base};
+
+  ASSERT_NO_FATAL_FAILURE(Open(SW_HIDE));
+  search->SetSelectedKey([this] { return main.SelectedKeyPath(); });
+  ASSERT_TRUE(main.GotoRegPath("HKCU\\" + base + "\\Ziel"));
+  ::SendMessageW(search->Control(F::idCmbKeys), CB_SETCURSEL, kSelectedKeyEntry, 0);
+  ::SetWindowTextW(search->Control(F::idEdtSearch), L"treffer");
+  ::SendMessageW(search->Control(F::idCheckBox1), BM_CLICK, 0, 0);
+  ASSERT_TRUE(SearchToTheEnd());
+
+  std::vector<std::string> keys;
+  for (const reg::TResultRow& row : search->Rows()) {
+    EXPECT_EQ(row.Root, "HKEY_CURRENT_USER");
+    keys.push_back(row.Key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{base + "\\Ziel\\Innen\\Treffer2", base + "\\Ziel\\Treffer1"}));
+  EXPECT_EQ(search->StatusText(1), L"2 Treffer");
   EXPECT_TRUE(ui.boxes.empty());
 }
 

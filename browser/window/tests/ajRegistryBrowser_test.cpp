@@ -25,13 +25,14 @@
 #include "browser/window/Pictures.h"
 #include "browser/window/WinText.h"
 #include "browser/window/tests/ScriptedUi.h"
+#include "browser/window/tests/SettingsAside.h"
 
 namespace vsk::browser {
 namespace {
 
 using win::test::ScriptedUi;
+using win::test::SettingsAside;
 
-constexpr char kBrowserKey[] = "Software\\VOSKARA\\vskRegistryBrowser";
 const std::wstring kNotFound = L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.";
 
 struct Row {
@@ -93,39 +94,6 @@ class TestKey {
  private:
   static inline int counter_ = 0;
   std::string sub_;
-};
-
-// Keeps the browser's settings key out of the way and puts it back.
-class SettingsAside {
- public:
-  SettingsAside() {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kAside);
-    HKEY from = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, KEY_READ, &from) == ERROR_SUCCESS) {
-      HKEY to = nullptr;
-      ::RegCreateKeyExA(HKEY_CURRENT_USER, kAside, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
-      had_ = ::RegCopyTreeA(from, nullptr, to) == ERROR_SUCCESS;
-      ::RegCloseKey(to);
-      ::RegCloseKey(from);
-    }
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserKey);
-  }
-  ~SettingsAside() {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserKey);
-    if (had_) {
-      HKEY from = nullptr, to = nullptr;
-      ::RegOpenKeyExA(HKEY_CURRENT_USER, kAside, 0, KEY_READ, &from);
-      ::RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
-      ::RegCopyTreeA(from, nullptr, to);
-      ::RegCloseKey(to);
-      ::RegCloseKey(from);
-    }
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kAside);
-  }
-
- private:
-  static constexpr char kAside[] = "Software\\vsk-tests-settings-aside-mainwin";
-  bool had_ = false;
 };
 
 // Forwards to the registry it replaces and notes the cursor shown at each
@@ -457,7 +425,7 @@ class BrowserTest : public ::testing::Test {
     return canvas.Pixels();
   }
 
-  SettingsAside aside_;
+  SettingsAside aside_{"Software\\vsk-tests-settings-aside-mainwin"};
   TestKey key_;
   ScriptedUi ui_;
   TfrmRegBrowser form_;
