@@ -448,14 +448,19 @@ void TfrmRegBrowser::Layout() {
   const int splitX = backLeft + treeW;
   ::MoveWindow(Splitter_.hwnd(), splitX, backTop, kSplitterSize, backH, TRUE);
 
-  // Panel1: the list, its splitter and the hex view.
+  // Panel1: the list, its splitter and the hex view. They are painted anew
+  // where they go: the bits Wine copies along when a control moves right
+  // leave parts of the list's rows behind (names, pictures).
   const int panelLeft = splitX + kSplitterSize;
   const int panelW = std::max(0, backRight - panelLeft);
   const int listH = std::min(lvHeight_, std::max(0, backH - kSplitterSize));
-  ::MoveWindow(lvRegistry_, panelLeft, backTop, panelW, listH, TRUE);
-  ::MoveWindow(Splitter1_.hwnd(), panelLeft, backTop + listH, panelW, kSplitterSize, TRUE);
   const int hexTop = backTop + listH + kSplitterSize;
-  ::MoveWindow(hexView_.hwnd(), panelLeft, hexTop, panelW, std::max(0, backBottom - hexTop), TRUE);
+  auto place = [](HWND control, int x, int y, int cx, int cy) {
+    ::SetWindowPos(control, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  };
+  place(lvRegistry_, panelLeft, backTop, panelW, listH);
+  place(Splitter1_.hwnd(), panelLeft, backTop + listH, panelW, kSplitterSize);
+  place(hexView_.hwnd(), panelLeft, hexTop, panelW, std::max(0, backBottom - hexTop));
 
   // "Data" fills what the other two columns leave.
   RECT lc{};

@@ -1328,6 +1328,78 @@ TEST_F(BrowserTest, SearchCommandShowsTheOneSearchWindow) {
   ::DestroyWindow(search);
 }
 
+// What the screen shows of a control's client area, read back from the
+// window's surface (no repaint).
+std::vector<std::uint32_t> ShownPixels(HWND control) {
+  RECT rc{};
+  ::GetClientRect(control, &rc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = rc.right;
+  bi.bmiHeader.biHeight = -rc.bottom;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  win::MemoryDc mem(::CreateCompatibleDC(nullptr));
+  void* bits = nullptr;
+  win::UniqueBitmap bmp(::CreateDIBSection(mem.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  HGDIOBJ old = ::SelectObject(mem.get(), bmp.get());
+  HDC screen = ::GetDC(control);
+  ::BitBlt(mem.get(), 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
+  ::ReleaseDC(control, screen);
+  ::GdiFlush();
+  const auto* p = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(p, p + static_cast<std::size_t>(rc.right) * rc.bottom);
+  ::SelectObject(mem.get(), old);
+  return pixels;
+}
+
+// Drags a splitter by `by` pixels in `steps` moves of the pointer, which
+// stays where it is on the screen while the bar follows it.
+void DragSplitter(HWND splitter, bool vertical, int by, int steps) {
+  RECT start{};
+  ::GetWindowRect(splitter, &start);
+  auto at = [&](int offset) {
+    RECT now{};
+    ::GetWindowRect(splitter, &now);
+    return vertical ? MAKELPARAM(start.left + 2 + offset - now.left, 10)
+                    : MAKELPARAM(10, start.top + 2 + offset - now.top);
+  };
+  ::SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, at(0));
+  for (int k = 1; k <= steps; ++k) {
+    ::SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, at(by * k / steps));
+    win::PumpMessages();  // the window paints between two moves, as it does under a hand
+  }
+  ::SendMessageW(splitter, WM_LBUTTONUP, 0, at(by));
+  win::PumpMessages();
+}
+
+TEST_F(BrowserTest, AfterTheSplittersAreDraggedTheControlsShowWhatTheyPaintAnew) {
+  for (int i = 0; i < 30; ++i) key_.SetString("", ("v" + std::to_string(i)).c_str(), "data " + std::to_string(i));
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+  ::ShowWindow(form_.hwnd(), SW_SHOWNOACTIVATE);
+  ::UpdateWindow(form_.hwnd());
+  win::PumpMessages();
+  struct Case {
+    const char* what;
+    UINT splitter;
+    bool vertical;
+    int by;
+  };
+  for (const Case& c :
+       {Case{"vertical, to the right", IDC_SPLITTER, true, 90}, Case{"vertical, to the left", IDC_SPLITTER, true, -90},
+        Case{"horizontal, down", IDC_SPLITTER1, false, 60}, Case{"horizontal, up", IDC_SPLITTER1, false, -60}}) {
+    SCOPED_TRACE(c.what);
+    DragSplitter(::GetDlgItem(form_.hwnd(), c.splitter), c.vertical, c.by, 6);
+    for (HWND control : {form_.lvRegistry(), form_.tvRegistry(), form_.hexView().hwnd()}) {
+      const std::vector<std::uint32_t> shown = ShownPixels(control);
+      ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      EXPECT_TRUE(shown == ShownPixels(control)) << "stale pixels in control " << ::GetDlgCtrlID(control);
+    }
+  }
+  ::ShowWindow(form_.hwnd(), SW_HIDE);
+}
+
 TEST_F(BrowserTest, SplittersSizeTheTreeAndTheList) {
   RECT tree0{}, list0{};
   ::GetWindowRect(tree(), &tree0);
