@@ -1,5 +1,7 @@
 // TfrmRegBrowser: going to a key path through the tree.
 
+#include <algorithm>
+
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/window/BrowserCore.h"
 #include "browser/window/UiServices.h"
@@ -31,11 +33,27 @@ bool TfrmRegBrowser::GotoRegPath(const std::string& path) {
   if (found) {
     ::SendMessageW(tvRegistry_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found->item));
     ::SendMessageW(tvRegistry_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found->item));
+    ScrollTreeToLabel(found->item);
     PathManager_->SetRegPath(NodePath(found));
   }
   ShowPathField(PathManager_->RegPath);
   if (notFound) win::ShowWarning(hwnd(), L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.");
   return !notFound;
+}
+
+void TfrmRegBrowser::ScrollTreeToLabel(HTREEITEM node) {
+  // Wine's tree view scrolls a node it makes visible until two of the font's
+  // widest characters fit behind its label, whether or not the label fitted
+  // before: jumps, refreshes and deletes left the tree scrolled to the
+  // right, the roots' markers and "Registry" cut off. So the tree goes back
+  // to its left edge and then right only as far as the label needs, never
+  // past the label's start.
+  ::SendMessageW(tvRegistry_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  RECT label{};
+  RECT client{};
+  if (!TreeView_GetItemRect(tvRegistry_, node, &label, TRUE) || !::GetClientRect(tvRegistry_, &client)) return;
+  const LONG by = std::min(label.left, label.right - client.right);
+  if (by > 0) ::SendMessageW(tvRegistry_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, by), 0);
 }
 
 void TfrmRegBrowser::ShowInBrowser(const std::string& path, const std::string& valueName) {

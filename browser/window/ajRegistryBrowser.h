@@ -214,6 +214,9 @@ class TfrmRegBrowser final : public win::Window {
   void AddKeyNodes(NodeData* node, const std::vector<std::string>& names);
   NodeData* AddNode(NodeData* parent, const std::string& name, bool hasSubKeys);
   HTREEITEM SelectedNode() const;
+  // Scrolls the tree back to its left edge and then as far as the node's
+  // label needs.
+  void ScrollTreeToLabel(HTREEITEM node);
   // Collapses a node and drops the nodes below it.
   void DropChildNodes(NodeData* node);
   // A key that cannot be read: no children, no expand marker, the pictures

@@ -1113,6 +1113,68 @@ TEST_F(BrowserTest, F5ThreeLevelsDownCollapsesTheRestAndRereadsTheKey) {
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+TEST_F(BrowserTest, TheTreeScrollsOnlyAsFarAsTheSelectedLabelNeedsFromTheLeftEdge) {
+  const std::string deepRel = "a-long-name-of-a-key\\another-long-name-of-a-key\\leaf";
+  key_.Create(deepRel);
+  key_.Create("a-long-name-of-a-key\\x");
+  key_.Create("a-long-name-of-a-key\\y");
+  const std::string deep = key_.Path(deepRel);
+  RECT top0{};
+  ASSERT_TRUE(TreeView_GetItemRect(tree(), form_.TopNode(), &top0, TRUE));
+  // How far the tree stands scrolled, by where "Registry" stands; and
+  // whether that is just far enough for the selected node's label.
+  auto check = [&](const std::string& what) -> LONG {
+    SCOPED_TRACE(what);
+    RECT top{}, label{}, client{};
+    if (!TreeView_GetItemRect(tree(), form_.TopNode(), &top, TRUE) ||
+        !TreeView_GetItemRect(tree(), Selected(), &label, TRUE)) {
+      ADD_FAILURE() << "no label";
+      return -1;
+    }
+    ::GetClientRect(tree(), &client);
+    const LONG scrolled = top0.left - top.left;
+    EXPECT_GE(scrolled, 0);
+    EXPECT_GE(label.left, 0) << "the label's start is shown";
+    const bool fits = label.right - label.left <= client.right;
+    if (fits) {
+      EXPECT_LE(label.right, client.right) << "the label is shown whole";
+    }
+    if (scrolled > 0) {
+      EXPECT_EQ(fits ? label.right : label.left, fits ? client.right : 0) << "scrolled too far";
+    }
+    return scrolled;
+  };
+  struct Step {
+    std::string what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"going to a deep key", [&] { form_.GotoRegPath(deep); }},
+      {"going to a root key", [&] { form_.GotoRegPath("HKCU"); }},
+      {"going to a key below a root", [&] { form_.GotoRegPath("HKCU\\Software"); }},
+      {"a bookmark of a deep key", [&] { form_.OpenBookmark(deep); }},
+      {"a bookmark of a root key", [&] { form_.OpenBookmark("HKCU"); }},
+      {"refresh on a deep key", [&] { form_.GotoRegPath(deep), form_.mnuRefreshClick(); }},
+      {"refresh on a root key", [&] { form_.GotoRegPath("HKCU"), form_.mnuRefreshClick(); }},
+      {"a delete cancelled", [&] { form_.GotoRegPath(deep), ui_.Answer(IDCANCEL), form_.mnuDeleteKeyClick(); }},
+      {"a delete, its neighbour shown",
+       [&] {
+         key_.Create("a-long-name-of-a-key\\y");
+         form_.mnuRefreshClick();
+         form_.GotoRegPath(key_.Path("a-long-name-of-a-key\\y"));
+         form_.mnuDeleteKeyClick();
+       }},
+      {"Im Browser zeigen", [&] { form_.ShowInBrowser(deep, ""); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const LONG first = check(step.what);
+    // Done again, it stands where it stood: no creeping to the right.
+    step.act();
+    EXPECT_EQ(check(step.what + ", again"), first) << step.what;
+  }
+}
+
 TEST_F(BrowserTest, GotoRegPathWalksTheTreeAndWarnsWhereItEnds) {
   struct Case {
     std::string path;
