@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/MenuStates.h"
@@ -72,6 +73,18 @@ LRESULT CALLBACK PathFieldKeys(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_CHAR) return 0;
   }
   return ::CallWindowProcW(self ? self->PathFieldProc() : ::DefWindowProcW, h, msg, wp, lp);
+}
+
+// Runs f and gives back what it raised, so that the caller can finish its
+// own work before the error goes on.
+template <typename F>
+std::exception_ptr RaisedBy(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -307,7 +320,10 @@ void TfrmRegBrowser::FormCreate() {
 }
 
 void TfrmRegBrowser::FormShow() {
-  settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, false);
+  // A stored mark of the wrong type raises; the layout is restored all the
+  // same (FormClose would write the defaults over it), then the error shows.
+  const std::exception_ptr menuError =
+      RaisedBy([this] { settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, false); });
   if (!placementRead_) {
     placementRead_ = true;
     settings::FormStorage storage("frmRegBrowser");
@@ -325,14 +341,19 @@ void TfrmRegBrowser::FormShow() {
   RECT path{};
   ::GetClientRect(hwnd(), &path);
   ::MoveWindow(edRegPath_, 4, kToolbarHeight + 3, std::max<int>(0, path.right - 8), 14, TRUE);
+  if (menuError) std::rethrow_exception(menuError);
 }
 
 void TfrmRegBrowser::FormClose() {
-  settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, true);
+  // As in FormShow: a mark that cannot be stored does not keep the layout
+  // from being stored.
+  const std::exception_ptr menuError =
+      RaisedBy([this] { settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, true); });
   settings::FormStorage storage("frmRegBrowser");
   storage.SavePlacement(hwnd());
   storage.WriteInt("tvRegistry.Width", tvWidth_);
   storage.WriteInt("lvRegistry.Height", lvHeight_);
+  if (menuError) std::rethrow_exception(menuError);
 }
 
 void TfrmRegBrowser::FormDestroy() {
@@ -687,7 +708,8 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CLOSE:
-      FormClose();
+      // The window closes also when storing its settings failed.
+      win::Guarded(hwnd(), [this] { FormClose(); });
       ::DestroyWindow(hwnd());
       return 0;
     case WM_DESTROY:

@@ -20,6 +20,7 @@
 
 #include "browser/registry/RegistryApi.h"
 #include "browser/registry/tests/WideNames.h"
+#include "browser/settings/FormStorage.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/window/Pictures.h"
@@ -1516,6 +1517,60 @@ TEST_F(BrowserTest, ClosingStoresTheMenuMarkAndSizesWhichComeBackClamped) {
       EXPECT_GT(again.TreeWidth(), 0);
     }
     EXPECT_EQ(again.ListHeight(), c.shownHeight);
+  }
+}
+
+TEST_F(BrowserTest, AStoredMenuMarkOfTheWrongTypeNeitherLosesNorOverwritesTheStoredLayout) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::vector<BYTE> data;
+    std::wstring error;
+  };
+  const Case cases[] = {
+      {"a string", REG_SZ, {'1', 0}, L"Invalid data type for 'Menu'"},
+      {"eight bytes", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, L"Failed to get data for 'Menu'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      settings::FormStorage storage("frmRegBrowser");
+      ASSERT_TRUE(storage.WriteInt("tvRegistry.Width", 250));
+      ASSERT_TRUE(storage.WriteInt("lvRegistry.Height", 200));
+      for (const char* value : {"Placement.Left", "Placement.Top", "Placement.Right", "Placement.Bottom"})
+        ::RegDeleteKeyValueA(HKEY_CURRENT_USER, storage.KeyPath().c_str(), value);
+      ASSERT_TRUE(storage.WriteInt("Placement.Left", 40));
+      ASSERT_TRUE(storage.WriteInt("Placement.Top", 30));
+      ASSERT_TRUE(storage.WriteInt("Placement.Right", 40 + 620));
+      ASSERT_TRUE(storage.WriteInt("Placement.Bottom", 30 + 500));
+    }
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\Settings", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(k, "Menu", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    ::RegCloseKey(k);
+
+    ui_.boxes.clear();
+    {
+      TfrmRegBrowser again;
+      ASSERT_NE(again.Create(), nullptr);
+      again.Show(SW_HIDE);
+      ASSERT_EQ(ui_.boxes.size(), 1u) << "the error is shown";
+      EXPECT_EQ(ui_.boxes[0].text, c.error);
+      EXPECT_EQ(again.TreeWidth(), 250);
+      EXPECT_EQ(again.ListHeight(), 200);
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      ::GetWindowPlacement(again.hwnd(), &wp);
+      EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 620);
+      ::SendMessageW(again.hwnd(), WM_CLOSE, 0, 0);
+      EXPECT_EQ(again.hwnd(), nullptr);
+    }
+    settings::FormStorage storage("frmRegBrowser");
+    EXPECT_EQ(storage.ReadInt("tvRegistry.Width", 0, 0, 10000), 250) << "written back as it was";
+    EXPECT_EQ(storage.ReadInt("lvRegistry.Height", 0, 0, 10000), 200);
+    EXPECT_EQ(storage.ReadInt("Placement.Right", 0, 0, 10000) - storage.ReadInt("Placement.Left", 0, 0, 10000), 620);
   }
 }
 
