@@ -44,6 +44,10 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
     return;
   }
   PathManager_->SetRegPath(path);
+  // Where to go at the end: the same key, or after a deletion its
+  // neighbour or parent. Held here, since resetting the tree below may move
+  // the selection, which sets the current key.
+  std::string next = PathManager_->RegPath;
   {
     reg::TRegistry registry(PathManager_->RootKey);
     const bool isRoot = PathManager_->SubPath.empty();
@@ -57,8 +61,10 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
       } else if (win::ShowWarning(hwnd(), win::Wide("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
                                   MB_OKCANCEL) == IDOK) {
         const std::string toDelete = PathManager_->SubPath;
+        const std::string rootName = PathManager_->RootName;
         const std::optional<ParentAndName> split = SplitParent(PathManager_->RegPath);
         PathManager_->SetRegPath(split->parent);
+        next = split->parent;
         std::vector<std::string> names;
         if (registry.OpenKeyReadOnly("\\" + PathManager_->SubPath)) {
           names = registry.GetKeyNames();
@@ -68,15 +74,17 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
         if (names.size() > 1) {
           std::size_t k = 0;
           while (k < names.size() && !SameCollated(names[k], split->name)) ++k;
-          if (std::optional<std::size_t> n = NeighbourIndex(names.size(), k))
-            PathManager_->SetRegPath(split->parent + "\\" + names[*n]);
+          if (std::optional<std::size_t> n = NeighbourIndex(names.size(), k)) {
+            next = split->parent + "\\" + names[*n];
+            PathManager_->SetRegPath(next);
+          }
         }
         registry.DeleteKey("\\" + toDelete);
-        ResetRootNode(PathManager_->RootName);
+        ResetRootNode(rootName);
       }
     }
   }
-  GotoRegPath(PathManager_->RegPath);
+  GotoRegPath(next);
 }
 
 void TfrmRegBrowser::mnuDeleteValueClick() {

@@ -1025,6 +1025,22 @@ TEST_F(BrowserTest, CtrlCCopiesTheKeysLongPathInTheTreeAndTheSelectedRowsInTheLi
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+// Windows moves the selection to a node that collapses around it, and
+// tells the window so; this tree view, under the window's own procedure,
+// does the same, as a tree view may.
+WNDPROC g_treeProc = nullptr;
+LRESULT CALLBACK SelectWhatCollapses(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == TVM_EXPAND && (wp & TVE_COLLAPSE) && lp) {
+    HTREEITEM selected = TreeView_GetSelection(h);
+    for (HTREEITEM up = selected ? TreeView_GetParent(h, selected) : nullptr; up; up = TreeView_GetParent(h, up))
+      if (up == reinterpret_cast<HTREEITEM>(lp)) {
+        ::CallWindowProcW(g_treeProc, h, TVM_SELECTITEM, TVGN_CARET, lp);
+        break;
+      }
+  }
+  return ::CallWindowProcW(g_treeProc, h, msg, wp, lp);
+}
+
 TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) {
   struct Case {
     std::vector<std::string> children;
@@ -1037,22 +1053,29 @@ TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) 
       {{"A", "B", "C"}, "C", "Test\\B"},
       {{"only"}, "only", "Test"},
   };
-  for (const Case& c : cases) {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("Test").c_str());
-    for (const std::string& child : c.children) key_.Create("Test\\" + child);
-    form_.mnuRefreshClick();
-    ASSERT_TRUE(form_.GotoRegPath(key_.Path("Test\\" + c.victim)));
-    ui_.boxes.clear();
-    form_.mnuDeleteKeyClick();
-    ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].text,
-              L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Test\\" + c.victim)));
-    EXPECT_TRUE(ui_.boxes[0].type & MB_ICONWARNING);
-    EXPECT_FALSE(key_.Exists("Test\\" + c.victim));
-    EXPECT_EQ(Selected(), Node(key_.Path(c.selected))) << c.victim;
-    EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path(c.selected)));
-    EXPECT_EQ(form_.PathManager().RegPath, key_.Path(c.selected));
+  for (bool collapseSelects : {false, true}) {
+    SCOPED_TRACE(collapseSelects ? "the selection moves while the tree is reset" : "the selection stays");
+    if (collapseSelects)
+      g_treeProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrW(tree(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SelectWhatCollapses)));
+    for (const Case& c : cases) {
+      ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("Test").c_str());
+      for (const std::string& child : c.children) key_.Create("Test\\" + child);
+      form_.mnuRefreshClick();
+      ASSERT_TRUE(form_.GotoRegPath(key_.Path("Test\\" + c.victim)));
+      ui_.boxes.clear();
+      form_.mnuDeleteKeyClick();
+      ASSERT_EQ(ui_.boxes.size(), 1u);
+      EXPECT_EQ(ui_.boxes[0].text,
+                L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Test\\" + c.victim)));
+      EXPECT_TRUE(ui_.boxes[0].type & MB_ICONWARNING);
+      EXPECT_FALSE(key_.Exists("Test\\" + c.victim));
+      EXPECT_EQ(Selected(), Node(key_.Path(c.selected))) << c.victim;
+      EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path(c.selected)));
+      EXPECT_EQ(form_.PathManager().RegPath, key_.Path(c.selected));
+    }
   }
+  ::SetWindowLongPtrW(tree(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_treeProc));
 }
 
 TEST_F(BrowserTest, DeleteKeyRefusesKeysWithSubKeysAndCancelKeepsTheKey) {
