@@ -399,9 +399,13 @@ void TfrmSearch::btnStopClick() {
 }
 
 void TfrmSearch::FormClose() {
-  btnStopClick();
-  worker_->WaitWhilePumping();
-  OnWorkerFinished();
+  // Only a search that runs is stopped: closed while idle, the window keeps
+  // its idle text for when it is opened again.
+  if (worker_->Exists()) {
+    btnStopClick();
+    worker_->WaitWhilePumping();
+    OnWorkerFinished();
+  }
   StoreOptions();
   ::ShowWindow(hwnd(), SW_HIDE);
 }

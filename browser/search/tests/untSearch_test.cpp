@@ -411,18 +411,24 @@ TEST_F(SearchWindow, ClosingDuringASearchWaitsForTheWorker) {
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
-TEST_F(SearchWindow, ClosingWhileIdleLeavesTheStopText) {
+TEST_F(SearchWindow, ClosedWhileIdleItOpensAgainWithItsIdleText) {
   Open();
   ::SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindowVisible(form->hwnd()));
   form->Show();
-  EXPECT_EQ(Status(), L"Stoppe Suche. Bitte warten...");
+  EXPECT_EQ(Status(), L"");
+  EXPECT_FALSE(Enabled(F::idBtnStop));
   Click(F::idCheckBox1);
   SetSearchText(L"hit");
   ChooseRoot(2);
   Click(F::idBtnSearch);
   ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
   EXPECT_EQ(RowCount(), 4);
+  ::SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  form->Show();
+  EXPECT_EQ(Status(), L"Suche beendet.");
+  EXPECT_TRUE(Enabled(F::idBtnSearch));
+  EXPECT_EQ(RowCount(), 4) << "the rows of the last search stay";
 }
 
 TEST_F(SearchWindow, DestroyingDuringASearchWaitsForTheWorker) {
