@@ -31,6 +31,8 @@ void TfrmRegBrowser::mnuRefreshClick() {
 }
 
 void TfrmRegBrowser::mnuDeleteKeyClick() {
+  // Offered for a selected key only; the top node is none.
+  if (SelectedKeyPath().empty()) return;
   // The path the field shows for the current key, whole, not what may be
   // typed there but not yet confirmed.
   DeleteRegKey(win::WideToAnsi(pathShown_));
@@ -120,6 +122,7 @@ void TfrmRegBrowser::lvPopupMenuPopup() {
 
 void TfrmRegBrowser::tvPopupMenuPopup() {
   const bool key = !SelectedKeyPath().empty();
+  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPDELETEKEY, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
   ::EnableMenuItem(tvPopupMenu_.get(), IDM_COPYPATH, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -132,8 +135,7 @@ bool ControlKey() { return Held(VK_CONTROL) && !Held(VK_MENU); }
 
 bool TfrmRegBrowser::tvRegistryKeyDown(UINT key) {
   if (key == VK_DELETE && PlainKey()) {
-    // Nothing to ask about on the top node.
-    if (!SelectedKeyPath().empty()) mnuDeleteKeyClick();
+    mnuDeleteKeyClick();  // nothing to ask about on the top node
     return true;
   }
   if (key == 'C' && ControlKey()) {

@@ -272,6 +272,7 @@ void TfrmRegBrowser::CreateMenus() {
   ::AppendMenuW(tvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
   add(tvPopupMenu_.get(), IDM_COPYPATH, "Pfad kopieren");
   ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPBOOKMARK, MF_BYCOMMAND | MF_GRAYED);
+  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPDELETEKEY, MF_BYCOMMAND | MF_GRAYED);
 
   lvPopupMenu_.reset(::CreatePopupMenu());
   add(lvPopupMenu_.get(), IDM_DELETEVALUE, "&Wert Löschen");

@@ -452,6 +452,7 @@ TEST_F(BrowserTest, StartsWithTheFiveRootKeysMarkedAndNothingSelected) {
   EXPECT_EQ(PathField(), L"");
   EXPECT_FALSE(BookmarkButtonEnabled());
   EXPECT_FALSE(MenuEnabled(form_.tvPopupMenu(), IDM_POPBOOKMARK));
+  EXPECT_FALSE(MenuEnabled(form_.tvPopupMenu(), IDM_POPDELETEKEY));
   EXPECT_EQ(Hint(IDC_BTNBOOKMARK), L"Lesezeichen hinzufügen");
   EXPECT_EQ(Hint(IDC_BTNREFRESH), L"Ansicht aktualisieren");
   EXPECT_EQ(Hint(IDC_SPEEDBUTTON1), L"Suchen");
@@ -539,6 +540,7 @@ struct AtPopup {
   HTREEITEM selected = nullptr;
   std::wstring path;
   int rows = 0;
+  bool deleteKeyOffered = false;
 };
 AtPopup* g_atPopup = nullptr;
 HWND g_popupTree = nullptr;
@@ -554,6 +556,8 @@ LRESULT CALLBACK NotePopup(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     ::GetWindowTextW(g_popupPath, buf, 300);
     g_atPopup->path = buf;
     g_atPopup->rows = ListView_GetItemCount(g_popupList);
+    g_atPopup->deleteKeyOffered =
+        !(::GetMenuState(reinterpret_cast<HMENU>(wp), IDM_POPDELETEKEY, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
   }
   return ::CallWindowProcW(g_formProc, h, msg, wp, lp);
 }
@@ -615,6 +619,7 @@ TEST_F(BrowserTest, ARightButtonPressSelectsTheNodeUnderThePointerBeforeThePopUp
     EXPECT_EQ(seen.selected, c.selected) << c.where;
     EXPECT_EQ(seen.path, c.path) << c.where;
     EXPECT_EQ(seen.rows > 0, c.selected != nullptr) << c.where << ": the key's values before the menu";
+    EXPECT_EQ(seen.deleteKeyOffered, c.selected != nullptr) << c.where << ": \"Schlüssel löschen\" only for a key";
     EXPECT_EQ(Selected(), c.selected) << c.where;
   }
   ::SetWindowLongPtrW(form_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_formProc));
@@ -1104,13 +1109,20 @@ TEST_F(BrowserTest, DeleteKeyRefusesKeysWithSubKeysAndCancelKeepsTheKey) {
   EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\nHKCU");
   EXPECT_EQ(Selected(), Node("HKCU"));
 
-  // With the top node selected there is no key to delete.
-  TreeView_SelectItem(tree(), form_.TopNode());
-  ui_.boxes.clear();
-  form_.mnuDeleteKeyClick();
-  ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, kNotFound);
-  EXPECT_TRUE(key_.Exists("full\\child"));
+  // With the top node selected, or none, there is no key to delete: the
+  // item is not offered, and the command does nothing.
+  for (HTREEITEM none : {form_.TopNode(), static_cast<HTREEITEM>(nullptr)}) {
+    TreeView_SelectItem(tree(), none);
+    ui_.boxes.clear();
+    form_.tvPopupMenuPopup();
+    EXPECT_FALSE(MenuEnabled(form_.tvPopupMenu(), IDM_POPDELETEKEY));
+    Command(IDM_POPDELETEKEY);
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_TRUE(key_.Exists("full\\child"));
+  }
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("full")));
+  form_.tvPopupMenuPopup();
+  EXPECT_TRUE(MenuEnabled(form_.tvPopupMenu(), IDM_POPDELETEKEY));
 }
 
 TEST_F(BrowserTest, F5ThreeLevelsDownCollapsesTheRestAndRereadsTheKey) {
