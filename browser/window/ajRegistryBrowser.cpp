@@ -30,7 +30,6 @@ constexpr int kMinWidth = 400;
 constexpr int kMinHeight = 250;
 constexpr int kToolbarHeight = 29;
 constexpr int kPathHeight = 19;
-constexpr int kStatusHeight = 19;
 constexpr int kSplitterSize = 5;
 constexpr int kNameColumn = 87;
 constexpr int kTypeColumn = 129;
@@ -336,7 +335,7 @@ void TfrmRegBrowser::FormShow() {
                                std::max<int>(kMinPane, rc.right - kSplitterSize - kMinPane));
     lvHeight_ = storage.ReadInt(
         "lvRegistry.Height", lvHeight_, kMinPane,
-        std::max<int>(kMinPane, rc.bottom - kToolbarHeight - kPathHeight - kStatusHeight - kSplitterSize - kMinPane));
+        std::max<int>(kMinPane, rc.bottom - kToolbarHeight - kPathHeight - StatusHeight() - kSplitterSize - kMinPane));
   }
   Layout();
   RECT path{};
@@ -444,7 +443,7 @@ void TfrmRegBrowser::PlaceSplitter(win::Splitter::Kind kind, int pos) {
     tvWidth_ = std::clamp<int>(pos - 1, kMinPane, std::max<int>(kMinPane, rc.right - kSplitterSize - kMinPane - 2));
   } else {
     const int top = kToolbarHeight + kPathHeight + 1;
-    const int bottom = rc.bottom - kStatusHeight - 1;
+    const int bottom = rc.bottom - StatusHeight() - 1;
     lvHeight_ = std::clamp<int>(pos - top, kMinPane, std::max<int>(kMinPane, bottom - top - kSplitterSize - kMinPane));
   }
   Layout();
@@ -455,13 +454,14 @@ void TfrmRegBrowser::Layout() {
   ::GetClientRect(hwnd(), &rc);
   const int w = rc.right;
   const int h = rc.bottom;
+  // The status bar sizes itself to its font first; the rest fits above it.
   ::SendMessageW(statusBar_, WM_SIZE, 0, 0);
   ::MoveWindow(toolbar_, 2, 2, 120, kToolbarHeight - 4, TRUE);
   ::MoveWindow(edRegPath_, 4, kToolbarHeight + 3, std::max(0, w - 8), 14, TRUE);
 
   // pnBack: inside its one-pixel lowered bevel.
   const int backTop = kToolbarHeight + kPathHeight + 1;
-  const int backBottom = std::max(backTop, h - kStatusHeight - 1);
+  const int backBottom = std::max(backTop, h - StatusHeight() - 1);
   const int backLeft = 1;
   const int backRight = std::max(backLeft, w - 1);
   const int treeW = std::min(tvWidth_, std::max(0, backRight - backLeft - kSplitterSize));
@@ -489,6 +489,12 @@ void TfrmRegBrowser::Layout() {
   ::GetClientRect(lvRegistry_, &lc);
   ::SendMessageW(lvRegistry_, LVM_SETCOLUMNWIDTH, 2, std::max<int>(40, lc.right - kNameColumn - kTypeColumn));
   ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+int TfrmRegBrowser::StatusHeight() const {
+  RECT bar{};
+  if (!statusBar_ || !::GetWindowRect(statusBar_, &bar)) return 0;
+  return bar.bottom - bar.top;
 }
 
 void TfrmRegBrowser::SetStatusText(const std::string& ansi) {
@@ -704,7 +710,7 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ::DrawEdge(paint.get(), &bar, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
       RECT path{0, kToolbarHeight, rc.right, kToolbarHeight + kPathHeight};
       ::DrawEdge(paint.get(), &path, BDR_SUNKENINNER, BF_RECT);
-      RECT back{0, kToolbarHeight + kPathHeight, rc.right, rc.bottom - kStatusHeight};
+      RECT back{0, kToolbarHeight + kPathHeight, rc.right, rc.bottom - StatusHeight()};
       ::DrawEdge(paint.get(), &back, BDR_SUNKENINNER, BF_RECT);
       return 0;
     }

@@ -225,6 +225,8 @@ class TfrmRegBrowser final : public win::Window {
   // Whether the node's parent key still lists the node's name.
   bool ParentListsNode(const NodeData* node) const;
   void SetStatusText(const std::string& ansi);
+  // The status bar's own height, which follows its font.
+  int StatusHeight() const;
 
   // Value list.
   reg::Status FillValueList(const std::string& subPath, std::vector<std::string> names);

@@ -1498,6 +1498,35 @@ TEST_F(BrowserTest, AfterTheSplittersAreDraggedTheControlsShowWhatTheyPaintAnew)
   ::ShowWindow(form_.hwnd(), SW_HIDE);
 }
 
+TEST_F(BrowserTest, TreeAndHexViewEndAboveTheStatusBarWhateverItsFont) {
+  RECT client{};
+  ::GetClientRect(form_.hwnd(), &client);
+  auto inClient = [&](HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, form_.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  // The status bar takes the height its font asks for, as with another
+  // system font; the window lays itself out again on its next size.
+  win::UniqueFont big = win::MakeFont(L"Tahoma", -30);
+  LONG defaultHeight = 0;
+  for (HFONT font : {static_cast<HFONT>(nullptr), big.get()}) {
+    SCOPED_TRACE(font ? "a big font" : "the default font");
+    ::SendMessageW(form_.statusBar(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    ::SendMessageW(form_.hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    const RECT status = inClient(form_.statusBar());
+    EXPECT_EQ(status.bottom, client.bottom);
+    if (!font) defaultHeight = status.bottom - status.top;
+    EXPECT_GE(status.bottom - status.top, font ? defaultHeight + 10 : 1);
+    for (HWND control : {tree(), form_.hexView().hwnd(), ::GetDlgItem(form_.hwnd(), IDC_SPLITTER)}) {
+      const RECT r = inClient(control);
+      EXPECT_LE(r.bottom, status.top) << ::GetDlgCtrlID(control);
+      EXPECT_GE(r.bottom, status.top - 2) << ::GetDlgCtrlID(control) << ": down to the bar";
+    }
+  }
+}
+
 TEST_F(BrowserTest, SplittersSizeTheTreeAndTheList) {
   RECT tree0{}, list0{};
   ::GetWindowRect(tree(), &tree0);
