@@ -1638,5 +1638,20 @@ TEST_F(BrowserTest, AStoredMenuMarkOfTheWrongTypeNeitherLosesNorOverwritesTheSto
   }
 }
 
+// The program's manifest, which the test programs carry too.
+TEST(BrowserManifest, AsksForTheHighestAvailableExecutionLevel) {
+  HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = ::LoadResource(nullptr, found);
+  ASSERT_NE(loaded, nullptr);
+  const std::string manifest(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(nullptr, found));
+  const std::size_t trust = manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
+  ASSERT_NE(trust, std::string::npos) << manifest;
+  const std::size_t level = manifest.find("<requestedExecutionLevel level=\"highestAvailable\" uiAccess=\"false\"/>");
+  ASSERT_NE(level, std::string::npos) << manifest;
+  EXPECT_LT(trust, level);
+  EXPECT_LT(level, manifest.find("</trustInfo>"));
+}
+
 }  // namespace
 }  // namespace vsk::browser
