@@ -1,7 +1,14 @@
 // Clean: a REG file deleting every matching key and value, and beside it an
 // undo file holding everything the deletions remove.
+//
+// A "[-KEY]" line deletes the key with everything below it, so the undo
+// file of a deleted key holds every section below it too (they follow it in
+// the snapshot), whether or not their own lines match. A key whose section,
+// or a section below it, the snapshot does not hold faithfully is left out
+// with everything below it; so is a matching value of such a section.
 #include "reged/Editor.h"
-#include "reged/MatchScan.h"
+#include "reged/LineReader.h"
+#include "reged/RegFormat.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
 
@@ -9,54 +16,185 @@ namespace vsk::reged {
 
 namespace {
 
-struct CleanSink {
-  RegWriter& clean;
-  RegWriter& undo;
-  std::string deletion;  // the deletion line of the value being copied
+class CleanScan {
+ public:
+  CleanScan(std::string_view needle, const SnapshotNotes& notes, RegWriter& clean, RegWriter& undo)
+      : needle_(needle), notes_(notes), clean_(clean), undo_(undo) {}
 
-  void KeyMatch(std::string_view raw) {
-    deletion.assign("[-");
-    deletion.append(raw.substr(1));
-    clean.Line(deletion);
-    undo.Line(raw);
-  }
-  void SectionLine(std::string_view raw) {
-    clean.Line(raw);
-    undo.Line(raw);
-  }
-  void SectionCut() {
-    clean.Line("");
-    undo.Line("");
-  }
-  void ValueMatch(std::string_view raw, std::string_view upper, std::string_view header) {
-    if (!header.empty()) {
-      clean.Line(header);
-      undo.Line(header);
+  Counts Run(InputFile& snapshot, std::size_t blockSize) {
+    LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
+    reader.SetNeedle(needle_);
+    // Lines without a hit matter only for the key line above the next hit
+    // and for whether it continues a value: the reader skips them in bulk,
+    // except below a deleted key, whose every section goes to the undo file.
+    const bool canSkip = needle_.find_first_of("\r\n") == std::string_view::npos;
+    for (;;) {
+      if (canSkip && copying_ == Copy::None && !copyingValue_ && deletedRoot_.empty() && reader.SkipToMatch()) {
+        if (!reader.SkippedKeyLine().empty()) EnterKey(reader.SkippedKeyLine());
+        prevContinues_ = reader.SkippedContinues();
+      }
+      if (!reader.Next()) break;
+      if (reader.Skipped()) Recovered();
+      Line(reader);
     }
-    const std::size_t eq = upper.find('=');
-    deletion.assign(eq == std::string_view::npos ? std::string_view() : raw.substr(0, eq + 1));
-    deletion += '-';
-    clean.Line(raw);
-    undo.Line(raw);
+    if (copyingValue_) EndValue();
+    if (copying_ != Copy::None) EndSection();
+    return counts_;
   }
-  void ValueContinuation(std::string_view raw) {
-    clean.Line(raw);
-    undo.Line(raw);
+
+ private:
+  enum class Copy {
+    None,
+    Both,      // the section of a matching key: to the clean and the undo file
+    UndoOnly,  // a section below a deleted key that does not match itself
+  };
+
+  void Line(LineReader& reader) {
+    const std::string_view raw = reader.Raw();
+    const bool continuation = prevContinues_;
+    prevContinues_ = EndsWithBackslash(raw);
+    if (copying_ != Copy::None) {
+      if (copying_ == Copy::Both) clean_.Line(raw);
+      undo_.Line(raw);
+      if (raw.empty()) copying_ = Copy::None;
+      return;
+    }
+    const std::string_view upper = reader.Upper();
+    const bool keyLine = IsKeyLine(upper);
+    if (copyingValue_) {
+      if (continuation && !keyLine) {
+        clean_.Line(raw);
+        undo_.Line(raw);
+        if (!prevContinues_) EndValue();
+        return;
+      }
+      EndValue();
+    }
+    if (keyLine) {
+      KeyLine(raw, upper, reader.Matches());
+      return;
+    }
+    // A match in a continuation line, in a line that is no value line, or
+    // in a key the snapshot lost track of leaves the line alone: deleting it
+    // would write a line the registry editor reads as garbage.
+    if (!reader.Matches() || continuation || !keyKnown_ || !deletedRoot_.empty() || !leftOutRoot_.empty()) return;
+    const std::size_t eq = ValueNameEnd(raw);
+    if (eq == std::string_view::npos) return;
+    if (const auto why = notes_.At(KeyPath(currentKey_))) {
+      if (leftOutKey_ != currentKey_) {
+        leftOutKey_ = currentKey_;
+        counts_.LeftOut(*why);
+      }
+      return;
+    }
+    if (currentKey_ != lastWritten_) {
+      clean_.Line(currentKey_);
+      undo_.Line(currentKey_);
+      lastWritten_ = currentKey_;
+    }
+    ++counts_.values;
+    deletion_.assign(raw.substr(0, eq + 1));
+    deletion_ += '-';
+    clean_.Line(raw);
+    undo_.Line(raw);
+    if (prevContinues_) {
+      copyingValue_ = true;  // deleted after its last line
+    } else {
+      EndValue();
+    }
   }
-  // A continued value is deleted after its last line.
-  void ValueEnd() {
-    clean.Line(deletion);
-    clean.Line("");
-    undo.Line("");
+
+  void KeyLine(std::string_view raw, std::string_view upper, bool match) {
+    EnterKey(upper);
+    if (!deletedRoot_.empty()) {
+      // Below a deleted key every section goes to the undo file; one whose
+      // own key line matches is deleted on its own as well.
+      if (match) {
+        ++counts_.keys;
+        WriteDeletion(raw);
+        copying_ = Copy::Both;
+      } else {
+        undo_.Line(raw);
+        copying_ = Copy::UndoOnly;
+      }
+      return;
+    }
+    if (!match || !leftOutRoot_.empty()) return;
+    if (const auto why = notes_.AtOrBelow(KeyPath(raw))) {
+      counts_.LeftOut(*why);
+      leftOutRoot_ = keyPath_;
+      return;
+    }
+    ++counts_.keys;
+    WriteDeletion(raw);
+    copying_ = Copy::Both;
+    deletedRoot_ = keyPath_;
   }
+
+  // A new current key, from a key line read or skipped; it ends a deleted
+  // or left-out stretch that it does not lie in.
+  void EnterKey(std::string_view upper) {
+    currentKey_.assign(upper);
+    keyPath_ = FoldedKeyPath(upper);
+    keyKnown_ = true;
+    if (!deletedRoot_.empty() && !IsBelow(keyPath_, deletedRoot_)) deletedRoot_.clear();
+    if (!leftOutRoot_.empty() && !IsBelow(keyPath_, leftOutRoot_)) leftOutRoot_.clear();
+  }
+
+  void WriteDeletion(std::string_view raw) {
+    deletion_.assign("[-");
+    deletion_.append(raw.substr(1));
+    clean_.Line(deletion_);
+    undo_.Line(raw);
+  }
+
+  // A stray 0x1A: what was read last ends where the reading rules end its
+  // line, and the lines behind the skip belong to a key not seen.
+  void Recovered() {
+    if (copyingValue_) EndValue();
+    if (copying_ != Copy::None) EndSection();
+    prevContinues_ = false;
+    keyKnown_ = false;
+  }
+
+  void EndSection() {
+    if (copying_ == Copy::Both) clean_.Line("");
+    undo_.Line("");
+    copying_ = Copy::None;
+  }
+
+  void EndValue() {
+    clean_.Line(deletion_);
+    clean_.Line("");
+    undo_.Line("");
+    copyingValue_ = false;
+  }
+
+  std::string_view needle_;
+  const SnapshotNotes& notes_;
+  RegWriter& clean_;
+  RegWriter& undo_;
+  Counts counts_;
+
+  std::string currentKey_;  // upper-cased, as written above value deletions
+  std::string keyPath_;     // its path, folded
+  bool keyKnown_ = false;
+  std::string lastWritten_;
+  std::string deletedRoot_;  // folded path of the key whose sections are copied
+  std::string leftOutRoot_;  // folded path of a key left out with all below it
+  std::string leftOutKey_;   // the last key counted for a left-out value
+  Copy copying_ = Copy::None;
+  bool copyingValue_ = false;
+  bool prevContinues_ = false;
+  std::string deletion_;
 };
 
 }  // namespace
 
-Counts ScanClean(InputFile& snapshot, std::string_view needle, RegWriter& clean, RegWriter& undo,
-                 std::size_t blockSize) {
-  CleanSink sink{clean, undo, {}};
-  return ScanMatches(snapshot, needle, blockSize, sink);
+Counts ScanClean(InputFile& snapshot, std::string_view needle, const SnapshotNotes& notes, RegWriter& clean,
+                 RegWriter& undo, std::size_t blockSize) {
+  CleanScan scan(needle, notes, clean, undo);
+  return scan.Run(snapshot, blockSize);
 }
 
 void Editor::Clean(std::string_view cleanField) {
@@ -64,7 +202,9 @@ void Editor::Clean(std::string_view cleanField) {
   if (!search) return;
   if (!EnsureSnapshot()) return;
   const std::string cleanName = ResultFileName(*search, ".Clean.REG");
-  const std::string undoName = ReplaceAll(cleanName, ".Clean.", ".Backup.");
+  // An undo file already there may be the only way back from an earlier
+  // import: this run's goes to a name of its own.
+  const std::string undoName = FreeUndoName(cleanName, ".Clean.");
   RegWriter clean(host_.Create(cleanName));
   clean.Header();
   RegWriter undo(host_.Create(undoName));
@@ -78,12 +218,12 @@ void Editor::Clean(std::string_view cleanField) {
     ShowNoSnapshot();
     return;
   }
-  const Counts counts = ScanClean(*snapshot, *search, clean, undo);
+  const Counts counts = ScanClean(*snapshot, *search, notes_, clean, undo);
   snapshot.reset();
   const bool cleanWritten = clean.Close();
   const bool undoWritten = undo.Close();
-  if (counts.keys == 0 && counts.values == 0) {
-    ShowNoMatch(*search);
+  if (!counts.Found()) {
+    ShowNoMatch(*search, counts);
     host_.Delete(cleanName);
     host_.Delete(undoName);
     return;
@@ -93,10 +233,10 @@ void Editor::Clean(std::string_view cleanField) {
     ShowWriteFailed(cleanWritten ? undoName : cleanName);
     return;
   }
-  ShowCounts("Clean", *search, counts.keys, counts.values, "Clean-Import wird angezeigt.");
+  ShowCounts("Clean", *search, counts, "Clean-Import wird angezeigt.");
   host_.Run("notepad.exe " + cleanName, WindowState::Normal, false);
   if (!AskImport("Clean", *search, cleanName)) return;
-  Import(cleanName);
+  if (!Import(cleanName)) return;
   host_.Delete(cleanName);
   if (!settings_.keepUntilQuit) stale_ = true;
 }

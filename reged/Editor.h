@@ -5,11 +5,14 @@
 // The object keeps what outlives a command: the settings read at start and
 // the stale flag of the registry snapshot.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "reged/RegedHost.h"
 #include "reged/Settings.h"
+#include "reged/Snapshot.h"
+#include "reged/SnapshotNotes.h"
 
 namespace vsk::reged {
 
@@ -26,8 +29,9 @@ class Editor {
   void Quit();
 
   // Makes the snapshot when it is missing, offers to renew it when an import
-  // has made it stale, and brings a Unicode export into the REGEDIT4 form.
-  // False when no snapshot can be had; the user has been told.
+  // has made it stale, brings a Unicode export into the REGEDIT4 form, and
+  // has the notes of its unfaithful sections at hand. False when no
+  // snapshot can be had; the user has been told.
   bool EnsureSnapshot();
 
   bool Stale() const { return stale_; }
@@ -36,18 +40,28 @@ class Editor {
  private:
   void MakeSnapshot();
   bool ToRegedit4();
+  void LoadNotes();
   void ShowNoSnapshot();
   void ShowWriteFailed(const std::string& fileName);
-  void ShowCounts(const char* command, const std::string& search, unsigned long keys, unsigned long values,
-                  const char* lastLine);
-  void ShowNoMatch(const std::string& search);
+  void ShowCounts(const char* command, const std::string& search, const Counts& counts, const char* lastLine);
+  void ShowNoMatch(const std::string& search, const Counts& counts);
   bool AskImport(const char* command, const std::string& search, const std::string& fileName);
-  void Import(const std::string& fileName);
-  bool CopyFile(const std::string& from, const std::string& to);
+  // Runs the registry editor on the file; false (and the user told) when it
+  // cannot be started.
+  bool Import(const std::string& fileName);
+  // The first name of the undo files of a result file (infix ".Clean." or
+  // ".Replace.") that no file holds yet: an undo file is never overwritten.
+  std::string FreeUndoName(const std::string& resultName, const char* infix);
+  // Puts lines between the header of a written REG file and its body.
+  bool PutFront(const std::string& name, const std::string& front);
+  // Writes the header, the front and then the bytes of body into name.
+  bool WriteUndoFile(const std::string& name, const std::string& front, const std::string& body);
+  bool CopyFile(const std::string& from, const std::string& to, std::uint64_t skip = 0, std::string_view prefix = {});
 
   Host& host_;
   Settings settings_;
   bool stale_ = false;
+  SnapshotNotes notes_;
 };
 
 }  // namespace vsk::reged

@@ -50,12 +50,12 @@ void Editor::Export(std::string_view exportField) {
   const Counts counts = ScanExport(*snapshot, *search, out);
   snapshot.reset();
   out.Close();
-  if (counts.keys == 0 && counts.values == 0) {
-    ShowNoMatch(*search);
+  if (!counts.Found()) {
+    ShowNoMatch(*search, counts);
     host_.Delete(name);
     return;
   }
-  ShowCounts("Export", *search, counts.keys, counts.values, "Das Ergebnis wird angezeigt.");
+  ShowCounts("Export", *search, counts, "Das Ergebnis wird angezeigt.");
   host_.Run("notepad.exe " + name, WindowState::Normal, false);
 }
 

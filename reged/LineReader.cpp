@@ -35,6 +35,13 @@ std::size_t LineReader::Refill(std::size_t keep) {
     return keep;
   }
   UpperCopy(raw_.data() + end_, upper_.data() + end_, got);
+  if (!watched_ && !watch_.empty()) {
+    // An occurrence lies within one line, and the current line is kept:
+    // only the text behind the bytes already searched can hold a new one.
+    const std::size_t from = end_ >= watch_.size() - 1 ? end_ - (watch_.size() - 1) : 0;
+    const std::string_view text(upper_.data() + from, end_ + got - from);
+    watched_ = text.find(watch_) != std::string_view::npos;
+  }
   if (ctrlZ_ == npos && mode_ != Mode::Plain) {
     if (const void* z = std::memchr(raw_.data() + end_, 0x1A, got))
       ctrlZ_ = static_cast<std::size_t>(static_cast<const char*>(z) - raw_.data());
@@ -177,12 +184,9 @@ bool LineReader::SkipToMatch() {
   if (mode_ != Mode::Snapshot || !started_ || finished_ || DataEnded() || needle_.empty()) return false;
   const std::size_t stop = std::min(ctrlZ_, end_);
   if (pos_ >= stop) return false;
-  if (!matchValid_ || (matchPos_ != npos && matchPos_ < pos_)) {
-    matchPos_ = Find(pos_);
-    matchValid_ = true;
-  }
+  const std::size_t hit = NextHit();
   // The line holding the next hit, or the last line begun in this block.
-  const std::size_t target = matchPos_ != npos && matchPos_ < stop ? matchPos_ : stop - 1;
+  const std::size_t target = hit != npos && hit < stop ? hit : stop - 1;
   const char* raw = raw_.data();
   const char* cr = FindLast(raw + pos_, raw + target, '\r');
   if (!cr) return false;
@@ -209,6 +213,46 @@ bool LineReader::SkipToMatch() {
   }
   pos_ = start;
   return true;
+}
+
+std::size_t LineReader::NextHit() {
+  if (!matchValid_ || (matchPos_ != npos && matchPos_ < pos_)) {
+    matchPos_ = Find(pos_);
+    matchValid_ = true;
+  }
+  return matchPos_;
+}
+
+bool LineReader::SkipToSection() {
+  if (mode_ != Mode::Snapshot || !started_ || finished_ || DataEnded() || needle_.empty()) return false;
+  const std::size_t stop = std::min(ctrlZ_, end_);
+  if (pos_ >= stop) return false;
+  const std::size_t hit = NextHit();
+  // The section holding the next hit begins behind the last empty line
+  // before it; without a hit, the last section begun in this block is kept
+  // for the next block. The byte behind every carriage return looked at is
+  // in the block, so a line feed there is seen.
+  const std::size_t target = hit != npos && hit < stop ? hit : stop - 1;
+  const char* raw = raw_.data();
+  for (const char* end = raw + target;;) {
+    const char* cr = FindLast(raw + pos_, end, '\r');
+    if (!cr) return false;
+    const std::size_t c = static_cast<std::size_t>(cr - raw);
+    // An empty line: its carriage return stands at a line start.
+    const bool empty = c == pos_ || raw[c - 1] == '\r' || (raw[c - 1] == '\n' && c >= pos_ + 2 && raw[c - 2] == '\r');
+    if (empty) {
+      std::size_t start = c + 1;
+      if (raw[start] == '\n') ++start;
+      pos_ = start;
+      return true;
+    }
+    end = cr;
+  }
+}
+
+void LineReader::SetWatch(std::string_view upperText) {
+  watch_.assign(upperText);
+  watched_ = false;
 }
 
 bool LineReader::Matches() {

@@ -43,6 +43,8 @@ class LineReader {
 
   std::string_view Raw() const { return {raw_.data() + lineStart_, lineEnd_ - lineStart_}; }
   std::string_view Upper() const { return {upper_.data() + lineStart_, lineEnd_ - lineStart_}; }
+  // The file offset of the current line's first byte.
+  std::uint64_t Offset() const { return fileOffset_ + lineStart_; }
 
   // True when the end-of-file recovery skipped ahead just before this line.
   bool Skipped() const { return skipped_; }
@@ -62,6 +64,19 @@ class LineReader {
   std::string_view SkippedKeyLine() const { return skippedKey_; }
   bool SkippedContinues() const { return skippedContinues_; }
 
+  // Moves ahead over whole key sections (lines up to and including an empty
+  // line) that hold no needle, up to the start of the section with the next
+  // hit or of the last section begun in the block. Only at the start of a
+  // section; the needle must not hold a carriage return or line feed. False
+  // when nothing was skipped.
+  bool SkipToSection();
+
+  // A second upper-cased text looked for in every byte read (for instance
+  // to learn whether a second pass is needed); it must not hold a carriage
+  // return or line feed. Watched() tells whether it has been seen.
+  void SetWatch(std::string_view upperText);
+  bool Watched() const { return watched_; }
+
   // The upper-cased search string that Matches() looks for.
   void SetNeedle(std::string_view upperNeedle);
   // True when the upper-cased copy of the current line contains the needle.
@@ -75,6 +90,8 @@ class LineReader {
   std::size_t Refill(std::size_t keep);
   void Restart(std::uint64_t offset);
   std::size_t Find(std::size_t from) const;
+  // Where the next hit lies, from pos_ on, or npos.
+  std::size_t NextHit();
 
   InputFile& file_;
   Mode mode_;
@@ -93,6 +110,9 @@ class LineReader {
 
   std::string_view skippedKey_;
   bool skippedContinues_ = false;
+
+  std::string watch_;
+  bool watched_ = false;
 
   std::string needle_;
   std::vector<std::size_t> shift_;  // Horspool shifts where memmem is missing

@@ -1,5 +1,5 @@
 #pragma once
-// The scan that Export and Clean share: every key line becomes the current
+// The scan of Export: every key line becomes the current
 // key; a matching key line hands on the rest of its key section unexamined;
 // a matching value line hands on its continuation lines when it opens a
 // value continued over several lines. Lines without a hit are skipped in

@@ -10,6 +10,7 @@ namespace vsk::reged {
 
 void Editor::Quit() {
   host_.Delete(kSnapshotFile);
+  host_.Delete(kNotesFile);
   std::vector<std::string> exports = host_.Find("*.Export.REG");
   if (exports.empty()) return;
   const std::string text = Ansi(

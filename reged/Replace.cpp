@@ -1,12 +1,30 @@
 // Replace: a REG file that writes every matching key anew under its new name
 // and every matching value with the search string replaced, and an undo file
 // that puts back the snapshot's own lines.
+//
+// What the two files must keep, whatever the names:
+//  - A renamed key takes everything below it along: "[-OLD]" deletes the
+//    whole tree, so every section below OLD is written anew below the new
+//    name, and the undo file puts them all back.
+//  - A deletion never takes away what the same file wrote before it (a key
+//    renamed onto a name that is renamed in turn, a value renamed onto a
+//    name deleted later): such deletions go to the front of the file.
+//  - Names are compared as the registry compares them (see RegFormat.h)
+//    wherever a rename may land on a name that exists.
+//  - The undo file deletes every key the import made (a replacement with a
+//    backslash makes keys above the renamed one) and gives back every key
+//    and value a rename landed on: their sections come from a second pass.
+//  - Sections the snapshot does not hold faithfully, and keys that would be
+//    renamed with such a section below them, are left out.
 #include <algorithm>
+#include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "reged/Editor.h"
 #include "reged/LineReader.h"
+#include "reged/RegFormat.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
 
@@ -18,233 +36,406 @@ void AppendLine(std::string& text, std::string_view line) {
   text.append("\r\n", 2);
 }
 
-// The path of a key line, without its brackets.
-std::string_view KeyPath(std::string_view keyLine) {
-  std::string_view path = keyLine.substr(keyLine.empty() ? 0 : 1);
-  const std::size_t close = path.rfind(']');
-  return close == std::string_view::npos ? path : path.substr(0, close);
+// True when some path of the set is path itself or lies below it.
+bool AnyAtOrBelow(const std::set<std::string, std::less<>>& paths, const std::string& path) {
+  if (paths.count(path) != 0) return true;
+  const auto it = paths.lower_bound(path + '\\');
+  return it != paths.end() && IsBelow(*it, path);
 }
 
-// A value line's name as the value line rule sees it: up to and including
-// the first "=", upper-cased; empty when there is no "=".
-std::string_view NamePart(std::string_view upper) {
-  const std::size_t eq = upper.find('=');
-  return eq == std::string_view::npos ? std::string_view() : upper.substr(0, eq + 1);
+// True when path is one of the roots or lies below one.
+bool LiesAtOrBelowAny(const std::string& path, const std::set<std::string, std::less<>>& roots) {
+  for (std::size_t i = path.find('\\');; i = path.find('\\', i + 1)) {
+    if (roots.count(path.substr(0, i)) != 0) return true;
+    if (i == std::string::npos) return false;
+  }
 }
 
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// A text that every key line naming the place a rename lands on (or a key
+// above it that the rename makes) holds in its upper-cased copy: the longest
+// stretch of the replacement's first name without letters that the registry
+// folds beyond a to z. Empty when there is none worth looking for.
+std::string TargetNeedle(std::string_view typedReplacement) {
+  const std::string first = Upper(typedReplacement.substr(0, typedReplacement.find('\\')));
+  std::string best;
+  std::string run;
+  for (const char c : first + '\x80') {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == ']') {
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    } else {
+      run += c;
+    }
+  }
+  return best.size() >= 2 ? best : std::string();
 }
 
-// One key section at a time: its output is gathered and written only when
-// the section is complete, so a section cut short by a stray 0x1A or by the
-// end of the data changes nothing.
+// Where a key's new path stops agreeing with its old one: the number of
+// leading names the two share, compared as the registry compares them.
+std::size_t SharedNames(std::string_view oldPath, std::string_view newPath) {
+  std::size_t names = 0;
+  for (std::size_t i = 0;; ++i) {
+    const bool oldEnd = i == oldPath.size() || oldPath[i] == '\\';
+    const bool newEnd = i == newPath.size() || newPath[i] == '\\';
+    if (oldEnd && newEnd) {
+      ++names;
+      if (i == oldPath.size() || i == newPath.size()) return names;
+      continue;
+    }
+    if (oldEnd || newEnd || RegistryFoldChar(oldPath[i]) != RegistryFoldChar(newPath[i])) return names;
+  }
+}
+
 class ReplaceScan {
  public:
-  ReplaceScan(std::string_view needle, std::string_view replacementValue, std::string_view replacementKey,
-              RegWriter& out, RegWriter& undo)
+  ReplaceScan(std::string_view needle, std::string_view typed, const SnapshotNotes& notes, RegWriter& out,
+              RegWriter& undo)
       : needle_(needle),
-        value_(replacementValue),
-        key_(replacementKey),
-        keyNeedle_(Upper(replacementKey)),
+        keyReplacement_(typed),
+        valueReplacement_(EscapeRegString(typed)),
+        keyNeedsAbove_(typed.find('\\') != std::string_view::npos),
+        targetNeedle_(TargetNeedle(typed)),
+        notes_(notes),
         out_(out),
         undo_(undo) {}
 
-  Counts Run(InputFile& snapshot) {
+  ReplaceResult Run(InputFile& snapshot, std::size_t blockSize) {
     {
-      LineReader reader(snapshot, LineReader::Mode::Snapshot);
+      LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
       reader.SetNeedle(needle_);
-      while (reader.Next()) {
-        if (reader.Skipped()) Reset();
-        Line(reader.Raw(), reader.Upper(), reader.Matches());
+      reader.SetWatch(targetNeedle_.empty() ? std::string_view("[HK") : std::string_view(targetNeedle_));
+      const bool canSkip = needle_.find_first_of("\r\n") == std::string_view::npos;
+      while (true) {
+        if (canSkip && lines_.empty() && (moves_.empty() || subtreeMatches_)) reader.SkipToSection();
+        if (!reader.Next()) break;
+        // A section cut by the skip of a stray 0x1A is dropped.
+        if (reader.Skipped()) ClearSection();
+        AddLine(reader.Raw(), reader.Matches());
       }
+      targetSeen_ = reader.Watched();
     }
-    if (!renamedTo_.empty() && targetSeen_) RestoreTargets(snapshot);
-    return counts_;
+    if (!renames_.empty()) FinishRenames(snapshot, blockSize);
+    result_.replaceFront = frontValues_ + frontKeys_;
+    result_.undoFront = undoFrontValues_ + undoFrontKeys_;
+    return std::move(result_);
   }
 
  private:
-  void Reset() {
-    lineNo_ = 0;
-    keyMatch_ = valueMatch_ = false;
-    prevContinues_ = copyingValue_ = false;
-    rep_.clear();
-    undoText_.clear();
-    section_.clear();
-    newNames_.clear();
-    deletions_.clear();
+  struct LineRef {
+    std::size_t start;
+    std::size_t size;
+    bool match;
+  };
+  // A value of the section: its first line and the continuation lines.
+  struct Value {
+    std::size_t first;  // index into lines_
+    std::size_t count;
+  };
+  // A renamed key whose sections below it are written anew below newPath.
+  struct Move {
+    std::string oldFolded;
+    std::size_t oldRawSize;  // of the old path as the snapshot writes it
+    std::string newPath;
+  };
+  struct Rename {
+    std::string oldFolded;
+    std::string newPath;
+  };
+
+  std::string_view Raw(std::size_t i) const { return {text_.data() + lines_[i].start, lines_[i].size}; }
+
+  void ClearSection() {
+    text_.clear();
+    lines_.clear();
   }
 
-  void Line(std::string_view raw, std::string_view upper, bool match) {
-    // Only a key line holding the replacement can be where a key lands.
-    if (!targetSeen_ && IsKeyLine(upper) && Contains(upper, keyNeedle_)) targetSeen_ = true;
-    const bool continuation = prevContinues_;
-    prevContinues_ = EndsWithBackslash(raw);
-    ++lineNo_;
+  void AddLine(std::string_view raw, bool match) {
     if (raw.empty()) {
-      EndSection();
+      if (!lines_.empty()) EndSection();
+      ClearSection();
       return;
     }
-    if (lineNo_ == 1) {
-      header_.assign(raw);
-      keyMatch_ = match;
-      if (match) {
-        // The old key goes, the key is written anew under its new name; the
-        // undo file deletes the new key and puts back the old section.
-        newKey_.clear();
-        ReplaceInRaw(raw, upper, needle_, key_, newKey_);
-        keepKey_ = BeginsWithRootKey(newKey_);
-        rep_.append("\r\n[-");
-        AppendLine(rep_, raw.substr(1));
-        AppendLine(rep_, newKey_);
-        undoText_.append("\r\n[-");
-        AppendLine(undoText_, std::string_view(newKey_).substr(1));
-        AppendLine(undoText_, raw);
-      }
-      return;
-    }
-    if (keyMatch_) {
-      // Every value of a renamed key is written under the new key.
-      if (match) {
-        newLine_.clear();
-        ReplaceInRaw(raw, upper, needle_, value_, newLine_);
-        ValueDeletion(raw, upper, continuation);
-        AppendLine(rep_, newLine_);
-      } else {
-        AppendLine(rep_, raw);
-      }
-      AppendLine(undoText_, raw);
-      return;
-    }
-    // Kept for the values that a renamed value lands on.
-    AppendLine(section_, raw);
-    if (copyingValue_) {
-      if (continuation) {
-        ReplaceInRaw(raw, upper, needle_, value_, rep_);
-        rep_.append("\r\n", 2);
-        AppendLine(undoText_, raw);
-        copyingValue_ = prevContinues_;
-        return;
-      }
-      copyingValue_ = false;
-    }
-    if (!match) return;
-    if (!valueMatch_) {
-      valueMatch_ = true;
-      rep_.append("\r\n", 2);
-      AppendLine(rep_, header_);
-      undoText_.append("\r\n", 2);
-      AppendLine(undoText_, header_);
-    }
-    newLine_.clear();
-    ReplaceInRaw(raw, upper, needle_, value_, newLine_);
-    if (ValueDeletion(raw, upper, continuation)) {
-      // The value written under its new name goes again on undo.
-      const std::size_t eq = newLine_.find('=');
-      undoText_.append(newLine_, 0, eq == std::string::npos ? 0 : eq + 1);
-      AppendLine(undoText_, "-");
-    }
-    AppendLine(rep_, newLine_);
-    AppendLine(undoText_, raw);
-    copyingValue_ = !continuation && prevContinues_;
-  }
-
-  // When the match begins in the value name, the value under its old name is
-  // deleted first; newLine_ holds the line with the replacement. True when a
-  // deletion line was written.
-  bool ValueDeletion(std::string_view raw, std::string_view upper, bool continuation) {
-    if (continuation) return false;
-    const std::size_t p = upper.find(needle_);
-    const std::size_t q = upper.find('=');
-    if (q == std::string_view::npos || p >= q) return false;
-    deletions_.push_back({rep_.size(), q + 4, std::string(upper.substr(0, q + 1)), newNames_.size()});
-    rep_.append(raw.substr(0, q + 1));
-    AppendLine(rep_, "-");
-    newNames_.push_back(Upper(NamePart(newLine_)));
-    return true;
+    lines_.push_back({text_.size(), raw.size(), match});
+    AppendLine(text_, raw);
   }
 
   void EndSection() {
-    // A key line that no longer names a root key (or a section that does not
-    // begin with one) would put its lines into whichever key came before.
-    if (keyMatch_ ? keepKey_ : (valueMatch_ && BeginsWithRootKey(header_))) {
-      ++(keyMatch_ ? counts_.keys : counts_.values);
-      if (!newNames_.empty()) MendRenamedValues();
-      out_.Bytes(rep_);
-      undo_.Bytes(undoText_);
-      if (keyMatch_) NoteRenamedKey(Upper(KeyPath(newKey_)));
+    const std::string_view head = Raw(0);
+    if (!IsKeyLine(Upper(head.substr(0, 3))) || !BeginsWithRootKey(head)) return;
+    const std::string path = FoldedKeyPath(head);
+    while (!moves_.empty() && !IsBelow(path, moves_.back().oldFolded)) moves_.pop_back();
+    if (!leftOutRoot_.empty()) {
+      if (IsBelow(path, leftOutRoot_)) return;
+      leftOutRoot_.clear();
     }
-    Reset();
-  }
-
-  // Values renamed onto a name the section already holds. The import of the
-  // replace file must not delete a value written under its new name just
-  // before (search old, replacement older: "Old" becomes "Older" while
-  // "Older" becomes "Olderer"), and the undo file must end with the lines
-  // the snapshot holds for every such name, since its deletions of new names
-  // would remove them.
-  void MendRenamedValues() {
-    // A value whose new name differs from its old one in letter case only
-    // keeps its deletion.
-    const auto landedOn = [this](const Deletion& d) {
-      for (std::size_t i = 0; i < newNames_.size(); ++i)
-        if (i != d.ownName && newNames_[i] == d.name) return true;
-      return false;
-    };
-    if (std::any_of(deletions_.begin(), deletions_.end(), landedOn)) {
-      std::string kept;
-      std::size_t from = 0;
-      for (const Deletion& d : deletions_) {
-        if (!landedOn(d)) continue;
-        kept.append(rep_, from, d.offset - from);
-        from = d.offset + d.length;
-      }
-      kept.append(rep_, from);
-      rep_.swap(kept);
-    }
-    if (keyMatch_) return;  // the undo file puts back the whole old key
-    bool restoring = false;
-    bool continuation = false;
-    for (std::size_t pos = 0; pos < section_.size();) {
-      const std::size_t end = section_.find("\r\n", pos);
-      const std::string_view line(section_.data() + pos, end - pos);
-      if (!continuation) restoring = Holds(newNames_, Upper(NamePart(line)));
-      if (restoring) AppendLine(undoText_, line);
-      continuation = EndsWithBackslash(line);
-      pos = end + 2;
-    }
-  }
-
-  // The new paths of renamed keys; one that lies below another is covered
-  // by it.
-  bool Covered(std::string_view upperPath) const {
-    for (std::size_t i = upperPath.find('\\');; i = upperPath.find('\\', i + 1)) {
-      if (renamedTo_.find(upperPath.substr(0, i)) != renamedTo_.end()) return true;
-      if (i == std::string_view::npos) return false;
-    }
-  }
-  void NoteRenamedKey(const std::string& upperPath) {
-    if (!Covered(upperPath)) renamedTo_.insert(upperPath);
-  }
-
-  // A key renamed onto a key the snapshot already holds: the undo file
-  // deletes the new key with everything below it, so it ends with the
-  // sections the snapshot holds for that key and its sub keys. They may come
-  // before or after the renamed key, hence a second pass, only when a key
-  // was renamed and some key line holds the replacement; the reader skips to
-  // those lines.
-  void RestoreTargets(InputFile& snapshot) {
-    if (!snapshot.Seek(0)) {
-      undo_.Fail();
+    if (!moves_.empty()) {
+      // Below a renamed key: written anew below its new name, matching or not.
+      const Move& parent = moves_.back();
+      const std::string_view suffix = head.substr(1 + parent.oldRawSize);
+      std::string line = "[" + parent.newPath;
+      ReplaceInRaw(suffix, Upper(suffix), needle_, keyReplacement_, line);
+      // A name the replacement would spoil keeps its own below the new parent.
+      if (!IsWellFormedKeyLine(line)) line = "[" + parent.newPath + std::string(suffix);
+      MoveSection(path, line);
       return;
     }
-    LineReader reader(snapshot, LineReader::Mode::Snapshot);
-    reader.SetNeedle(keyNeedle_);
-    const bool canSkip = keyNeedle_.find_first_of("\r\n") == std::string::npos;
+    if (lines_[0].match) {
+      std::string line;
+      ReplaceInRaw(head, Upper(head), needle_, keyReplacement_, line);
+      // A key line that no longer names a key (the search string lay in the
+      // root name, or the replacement empties a name) is left out.
+      if (!IsWellFormedKeyLine(line)) return;
+      if (const auto why = notes_.AtOrBelow(KeyPath(head))) {
+        result_.counts.LeftOut(*why);
+        leftOutRoot_ = path;
+        return;
+      }
+      // Below this key every key line holds the search string too, unless it
+      // is found only where the key line ends.
+      subtreeMatches_ = Contains(Upper(head.substr(0, head.size() - 1)), needle_);
+      renames_.push_back({path, std::string(KeyPath(line))});
+      MoveSection(path, line);
+      return;
+    }
+    ValueSection(path);
+  }
+
+  // The values of the section, each with its continuation lines; lines that
+  // belong to no value are left out.
+  std::vector<Value> Values() const {
+    std::vector<Value> values;
+    bool continues = false;
+    for (std::size_t i = 1; i < lines_.size(); ++i) {
+      const std::string_view raw = Raw(i);
+      if (continues && !values.empty()) {
+        ++values.back().count;
+      } else if (ValueNameEnd(raw) != std::string_view::npos) {
+        values.push_back({i, 1});
+      } else {
+        continues = false;
+        continue;
+      }
+      continues = EndsWithBackslash(raw);
+    }
+    return values;
+  }
+
+  // The lines of a value with every occurrence replaced, when they still
+  // form a value the registry editor takes.
+  bool Replaced(const Value& v, std::string& lines, std::string& firstLine) const {
+    lines.clear();
+    ValueForm form;
+    for (std::size_t i = v.first; i < v.first + v.count; ++i) {
+      const std::string_view raw = Raw(i);
+      std::string line;
+      ReplaceInRaw(raw, Upper(raw), needle_, valueReplacement_, line);
+      if (!(i == v.first ? form.First(line) : form.Continuation(line))) return false;
+      if (i == v.first) firstLine = line;
+      AppendLine(lines, line);
+    }
+    return !form.Continues();
+  }
+
+  std::string OldLines(const Value& v) const {
+    std::string lines;
+    for (std::size_t i = v.first; i < v.first + v.count; ++i) AppendLine(lines, Raw(i));
+    return lines;
+  }
+
+  // A renamed key (or a key below one): deleted under its old name and
+  // written under the new one with all its values; the undo file deletes
+  // the new key and puts back the old section.
+  void MoveSection(const std::string& oldFolded, const std::string& newLine) {
+    ++result_.counts.keys;
+    const std::string_view head = Raw(0);
+    const std::string newPath(KeyPath(newLine));
+    const std::string newFolded = RegistryFold(newPath);
+    moves_.push_back({oldFolded, KeyPath(head).size(), newPath});
+
+    std::string rep = "\r\n";
+    if (AnyAtOrBelow(writtenKeys_, oldFolded)) {
+      frontKeys_ += "\r\n[-" + std::string(head.substr(1)) + "\r\n";
+    } else {
+      rep += "[-";
+      AppendLine(rep, head.substr(1));
+    }
+    AppendLine(rep, newLine);
+    std::unordered_set<std::string> written;
+    std::string lines, first;
+    for (const Value& v : Values()) {
+      bool match = false;
+      for (std::size_t i = v.first; i < v.first + v.count; ++i) match = match || lines_[i].match;
+      if (!match || !Replaced(v, lines, first)) {
+        rep += OldLines(v);
+        written.insert(RegistryFold(ValueNameOf(Raw(v.first))));
+        continue;
+      }
+      const std::string_view oldName = ValueNameOf(Raw(v.first));
+      const std::string_view newName = ValueNameOf(first);
+      if (oldName != newName) ValueDeletion(rep, frontValues_, newLine, oldName, written, writtenKeys_, newFolded);
+      rep += lines;
+      written.insert(RegistryFold(newName));
+    }
+    out_.Bytes(rep);
+
+    std::string undo = "\r\n";
+    if (!keyNeedsAbove_) {
+      // The key the import made; with a backslash in the replacement the
+      // keys it makes above it are only known after the second pass.
+      if (AnyAtOrBelow(undoWrittenKeys_, newFolded)) {
+        undoFrontKeys_ += "\r\n[-" + newLine.substr(1) + "\r\n";
+      } else {
+        undo += "[-";
+        AppendLine(undo, std::string_view(newLine).substr(1));
+      }
+    }
+    for (std::size_t i = 0; i < lines_.size(); ++i) AppendLine(undo, Raw(i));
+    undo_.Bytes(undo);
+    writtenKeys_.insert(newFolded);
+    undoWrittenKeys_.insert(oldFolded);
+  }
+
+  // A key that keeps its name: its matching values with the search string
+  // replaced, a renamed one deleted under its old name first. The undo file
+  // deletes each new name and puts back the old lines, then the lines of
+  // every value a rename landed on.
+  void ValueSection(const std::string& path) {
+    std::vector<Value> values = Values();
+    const std::string_view head = Raw(0);
+    std::string rep, undo, lines, first;
+    std::unordered_set<std::string> written, undoWritten, newNames;
+    std::vector<bool> changed(values.size(), false);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const Value& v = values[k];
+      if (!lines_[v.first].match) continue;
+      if (!Replaced(v, lines, first)) continue;
+      if (rep.empty()) {
+        // Checked once the section would be written at all.
+        if (const auto why = notes_.At(KeyPath(head))) {
+          result_.counts.LeftOut(*why);
+          return;
+        }
+        rep = "\r\n";
+        AppendLine(rep, head);
+        undo = rep;
+      }
+      changed[k] = true;
+      const std::string_view oldName = ValueNameOf(Raw(v.first));
+      const std::string_view newName = ValueNameOf(first);
+      const std::string oldLines = OldLines(v);
+      if (oldName != newName) {
+        ValueDeletion(rep, frontValues_, head, oldName, written, writtenKeys_, path);
+        ValueDeletion(undo, undoFrontValues_, head, newName, undoWritten, undoWrittenKeys_, path);
+        newNames.insert(RegistryFold(newName));
+      }
+      rep += lines;
+      undo += oldLines;
+      written.insert(RegistryFold(newName));
+      undoWritten.insert(RegistryFold(oldName));
+    }
+    if (rep.empty()) return;
+    ++result_.counts.values;
+    // The undo file deletes the new names: a value the snapshot holds under
+    // one of them comes back after the deletions.
+    if (!newNames.empty()) {
+      for (const Value& v : values)
+        if (newNames.count(RegistryFold(ValueNameOf(Raw(v.first)))) != 0) undo += OldLines(v);
+    }
+    out_.Bytes(rep);
+    undo_.Bytes(undo);
+    writtenKeys_.insert(path);
+    undoWrittenKeys_.insert(path);
+  }
+
+  // "name"=- in a file's text, or in its front when the file has written
+  // that name (or into that key, from another section) before.
+  static void ValueDeletion(std::string& text, std::string& front, std::string_view keyLine, std::string_view name,
+                            const std::unordered_set<std::string>& written,
+                            const std::set<std::string, std::less<>>& writtenKeys, const std::string& keyFolded) {
+    std::string line(name);
+    line += "=-";
+    if (written.count(RegistryFold(name)) == 0 && writtenKeys.count(keyFolded) == 0) {
+      AppendLine(text, line);
+      return;
+    }
+    front += "\r\n";
+    AppendLine(front, keyLine);
+    AppendLine(front, line);
+  }
+
+  // After the scan: which keys the renames land on or make. A key the
+  // snapshot holds at a new path (and that no rename took away) comes back
+  // in the undo file with everything below it; with a backslash in the
+  // replacement the undo file deletes the topmost key each rename made.
+  void FinishRenames(InputFile& snapshot, std::size_t blockSize) {
+    std::set<std::string, std::less<>> oldPaths, newPaths;
+    std::set<std::string, std::less<>> candidates;  // new paths and the keys above them a rename may make
+    for (const Rename& r : renames_) {
+      oldPaths.insert(r.oldFolded);
+      newPaths.insert(RegistryFold(r.newPath));
+      for (const std::string& above : MadeCandidates(r)) candidates.insert(RegistryFold(above));
+    }
+    std::set<std::string, std::less<>> existing;
+    if (targetSeen_) {
+      if (!snapshot.Seek(0)) {
+        undo_.Fail();
+        return;
+      }
+      FindTargets(snapshot, blockSize, candidates, newPaths, oldPaths, existing);
+    }
+    if (!keyNeedsAbove_) return;
+    // The first key on the way down to a new path that was not there, or
+    // that the import deletes first, is the topmost one the import makes.
+    std::map<std::string, std::string> made;  // folded -> as written
+    for (const Rename& r : renames_) {
+      const std::vector<std::string> above = MadeCandidates(r);
+      std::string key = r.newPath;
+      for (const std::string& a : above) {
+        const std::string folded = RegistryFold(a);
+        if (existing.count(folded) == 0 || LiesAtOrBelowAny(folded, oldPaths)) {
+          key = a;
+          break;
+        }
+      }
+      made.emplace(RegistryFold(key), key);
+    }
+    std::set<std::string, std::less<>> deleted;
+    for (const auto& [folded, key] : made) {
+      if (LiesAtOrBelowAny(folded, deleted)) continue;
+      deleted.insert(folded);
+      undoFrontKeys_ += "\r\n[-" + key + "]\r\n";
+    }
+  }
+
+  // The keys on the way down to a rename's new path that the import may
+  // make, from the top: those below the keys above the old key (which stay),
+  // and the old key's own place, which the import deletes first.
+  static std::vector<std::string> MadeCandidates(const Rename& r) {
+    const std::string folded = RegistryFold(r.newPath);
+    const std::size_t oldNames = 1 + static_cast<std::size_t>(std::count(r.oldFolded.begin(), r.oldFolded.end(), '\\'));
+    const std::size_t first = std::min(SharedNames(r.oldFolded, folded) + 1, oldNames);
+    std::vector<std::string> out;
+    for (std::size_t i = 0, names = 0; i <= folded.size(); ++i) {
+      if (i < folded.size() && folded[i] != '\\') continue;
+      if (++names >= first) out.push_back(r.newPath.substr(0, i));
+    }
+    return out;
+  }
+
+  // Every section at or below a path a rename lands on, unless a rename
+  // takes that key away (the undo file puts it back as an old section); and
+  // which of the keys a rename may make were there before.
+  void FindTargets(InputFile& snapshot, std::size_t blockSize, const std::set<std::string, std::less<>>& candidates,
+                   const std::set<std::string, std::less<>>& newPaths,
+                   const std::set<std::string, std::less<>>& oldPaths, std::set<std::string, std::less<>>& existing) {
+    LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
+    // Key lines below a target hold the target's name too: the reader skips
+    // to the lines holding the needle.
+    reader.SetNeedle(targetNeedle_.empty() ? std::string_view("[HK") : std::string_view(targetNeedle_));
     std::string section;
     bool copying = false;
     for (;;) {
-      if (canSkip && !copying) reader.SkipToMatch();
+      if (!copying) reader.SkipToMatch();
       if (!reader.Next()) break;
       if (reader.Skipped()) {
         copying = false;
@@ -261,8 +452,10 @@ class ReplaceScan {
         }
         continue;
       }
-      const std::string_view upper = reader.Upper();
-      if (!IsKeyLine(upper) || !reader.Matches() || !Covered(KeyPath(upper))) continue;
+      if (!IsKeyLine(reader.Upper()) || !reader.Matches()) continue;
+      const std::string path = FoldedKeyPath(raw);
+      if (candidates.count(path) != 0) existing.insert(path);
+      if (!LiesAtOrBelowAny(path, newPaths) || LiesAtOrBelowAny(path, oldPaths)) continue;
       section.assign("\r\n");
       AppendLine(section, raw);
       copying = true;
@@ -270,57 +463,46 @@ class ReplaceScan {
     if (copying) undo_.Bytes(section);
   }
 
-  struct Deletion {
-    std::size_t offset;   // of the deletion line in rep_
-    std::size_t length;   // with its line end
-    std::string name;     // the old name, upper-cased, with its "="
-    std::size_t ownName;  // the index of the value's new name in newNames_
-  };
-
   std::string_view needle_;
-  std::string_view value_;
-  std::string_view key_;
-  std::string keyNeedle_;  // the replacement as key lines are compared
+  std::string keyReplacement_;
+  std::string valueReplacement_;
+  bool keyNeedsAbove_;  // the replacement holds a backslash: new names may make keys above them
+  std::string targetNeedle_;
+  const SnapshotNotes& notes_;
   RegWriter& out_;
   RegWriter& undo_;
-  Counts counts_;
-  std::set<std::string, std::less<>> renamedTo_;
+  ReplaceResult result_;
+
+  std::string text_;  // the section being read, each line with its line end
+  std::vector<LineRef> lines_;
+  std::vector<Move> moves_;  // renamed keys above the section being read
+  bool subtreeMatches_ = false;
+  std::string leftOutRoot_;
+  std::vector<Rename> renames_;  // renamed keys that are not below another
   bool targetSeen_ = false;
 
-  std::size_t lineNo_ = 0;
-  bool keyMatch_ = false;
-  bool keepKey_ = false;
-  bool valueMatch_ = false;
-  bool prevContinues_ = false;
-  bool copyingValue_ = false;
-  std::string header_;
-  std::string newKey_;
-  std::string newLine_;
-  std::string rep_;
-  std::string undoText_;
-  std::string section_;  // lines 2 on of a section whose key keeps its name
-  std::vector<std::string> newNames_;
-  std::vector<Deletion> deletions_;
+  // Folded paths of the keys each file wrote into, for the deletions that
+  // would take away what was written before them.
+  std::set<std::string, std::less<>> writtenKeys_;
+  std::set<std::string, std::less<>> undoWrittenKeys_;
+  std::string frontValues_, frontKeys_;
+  std::string undoFrontValues_, undoFrontKeys_;
 };
 
 }  // namespace
 
-Counts ScanReplace(InputFile& snapshot, std::string_view needle, std::string_view replacementValue,
-                   std::string_view replacementKey, RegWriter& out, RegWriter& undo) {
-  ReplaceScan scan(needle, replacementValue, replacementKey, out, undo);
-  return scan.Run(snapshot);
+ReplaceResult ScanReplace(InputFile& snapshot, std::string_view needle, std::string_view typedReplacement,
+                          const SnapshotNotes& notes, RegWriter& out, RegWriter& undo, std::size_t blockSize) {
+  ReplaceScan scan(needle, typedReplacement, notes, out, undo);
+  return scan.Run(snapshot, blockSize);
 }
 
 void Editor::Replace(std::string_view searchField, std::string_view replacementField) {
   const std::optional<std::string> search = PrepareSearchString(searchField);
   if (!search || replacementField.empty() || replacementField.size() > 127) return;
-  // The replacement is written as typed; value lines hold backslashes doubled.
-  const std::string replacementKey(replacementField);
-  const std::string replacementValue = ReplaceAll(replacementField, "\\", "\\\\");
   const std::string replaceName = ResultFileName(*search, ".Replace.REG");
-  const std::string undoName = ReplaceAll(replaceName, ".Replace.", ".Backup.");
-  // The undo file may replace an earlier one (of Clean, too) only once the
-  // import is confirmed: until then it waits under a name of its own.
+  // The undo file gets its name once the import is confirmed: until then it
+  // waits under a name of its own.
   const std::string pendingUndo = replaceName + ".Backup.tmp";
 
   RegWriter out(host_.Create(replaceName));
@@ -331,7 +513,6 @@ void Editor::Replace(std::string_view searchField, std::string_view replacementF
     return;
   }
   RegWriter undo(host_.Create(pendingUndo));
-  undo.Header();
   std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
   if (!snapshot) {
     out.Close();
@@ -341,35 +522,42 @@ void Editor::Replace(std::string_view searchField, std::string_view replacementF
     ShowNoSnapshot();
     return;
   }
-  const Counts counts = ScanReplace(*snapshot, *search, replacementValue, replacementKey, out, undo);
+  const ReplaceResult result = ScanReplace(*snapshot, *search, replacementField, notes_, out, undo);
   snapshot.reset();
-  const bool outWritten = out.Close();
+  bool outWritten = out.Close();
   const bool undoWritten = undo.Close();
-  if (counts.keys == 0 && counts.values == 0) {
-    ShowNoMatch(*search);
+  if (!result.counts.Found()) {
+    ShowNoMatch(*search, result.counts);
     host_.Delete(replaceName);
     host_.Delete(pendingUndo);
     return;
   }
+  if (outWritten && !result.replaceFront.empty()) outWritten = PutFront(replaceName, result.replaceFront);
   if (!outWritten || !undoWritten) {
     host_.Delete(pendingUndo);
-    ShowWriteFailed(outWritten ? undoName : replaceName);
+    ShowWriteFailed(outWritten ? pendingUndo : replaceName);
     return;
   }
-  ShowCounts("Replace", *search, counts.keys, counts.values, "Replace-Import wird angezeigt.");
+  ShowCounts("Replace", *search, result.counts, "Replace-Import wird angezeigt.");
   host_.Run("notepad.exe " + replaceName, WindowState::Normal, false);
   if (!AskImport("Replace", *search, replaceName)) {
     host_.Delete(pendingUndo);
     return;
   }
-  // The undo file is in place before the registry changes.
-  const bool undoReady = CopyFile(pendingUndo, undoName);
+  // The undo file is in place before the registry changes, under a name no
+  // earlier undo file holds.
+  const std::string undoName = FreeUndoName(replaceName, ".Replace.");
+  const bool undoReady = WriteUndoFile(undoName, result.undoFront, pendingUndo);
   host_.Delete(pendingUndo);
   if (!undoReady) {
+    host_.Delete(undoName);
     ShowWriteFailed(undoName);
     return;
   }
-  Import(replaceName);
+  if (!Import(replaceName)) {
+    host_.Delete(undoName);
+    return;
+  }
   host_.Delete(replaceName);
   if (!settings_.keepUntilQuit) stale_ = true;
 }

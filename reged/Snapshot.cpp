@@ -32,16 +32,13 @@ std::string ResultFileName(std::string_view searchString, std::string_view suffi
 Editor::Editor(Host& host, Settings settings) : host_(host), settings_(std::move(settings)) {}
 
 void Editor::MakeSnapshot() {
-  const std::string os = host_.GetEnv("OS").value_or("");
-  const std::string user = host_.GetEnv("USERNAME").value_or("");
   // An older snapshot must not pass for the new one when the registry
   // editor writes nothing.
   host_.Delete(kSnapshotFile);
-  if (!os.empty() || !user.empty()) {
-    host_.Run("regedit.exe /a !ALL.REG", WindowState::Normal, true);
-    if (host_.Exists(kSnapshotOpenName)) return;
-    // Registry editors that refuse "/a" (Wine's) still export with "/e".
-  }
+  host_.Delete(kNotesFile);
+  // "/e" writes the Unicode form wherever the registry editor has one (and
+  // REGEDIT4 where it has not): only from the Unicode form can the
+  // conversion tell which names lose characters in the ANSI code page.
   host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true);
 }
 
@@ -60,6 +57,7 @@ bool Editor::EnsureSnapshot() {
     ShowNoSnapshot();
     return false;
   }
+  LoadNotes();
   return true;
 }
 
@@ -68,33 +66,86 @@ bool Editor::ToRegedit4() {
   if (!in) return false;
   if (!IsUnicodeExport(*in)) return true;
   std::unique_ptr<OutputFile> converted = host_.Create(kConvertedSnapshot);
-  bool ok = converted && ConvertUnicodeExport(*in, *converted);
+  SnapshotNotes notes;
+  bool ok = converted && ConvertUnicodeExport(*in, *converted, &notes);
   if (converted) ok = converted->Close() && ok;
   in.reset();
   ok = ok && CopyFile(kConvertedSnapshot, kSnapshotFile);
   host_.Delete(kConvertedSnapshot);
   // A half-copied snapshot would be scanned as if it were whole.
-  if (!ok) host_.Delete(kSnapshotFile);
-  return ok;
+  if (!ok) {
+    host_.Delete(kSnapshotFile);
+    return false;
+  }
+  std::unique_ptr<InputFile> written = host_.OpenRead(kSnapshotOpenName);
+  RegWriter file(host_.Create(kNotesFile));
+  if (written) file.Bytes(notes.Serialize(written->Size()));
+  file.Close();
+  notes_ = std::move(notes);
+  return true;
 }
 
-bool Editor::CopyFile(const std::string& from, const std::string& to) {
+void Editor::LoadNotes() {
+  std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
+  if (!snapshot) return;
+  const std::uint64_t size = snapshot->Size();
+  if (std::unique_ptr<InputFile> file = host_.OpenRead(kNotesFile)) {
+    if (std::optional<SnapshotNotes> notes = SnapshotNotes::Parse(*file, size)) {
+      notes_ = std::move(*notes);
+      return;
+    }
+  }
+  // A snapshot no conversion of ours has seen: its 0x1A bytes can still be
+  // found.
+  notes_ = CheckSnapshot(*snapshot);
+  RegWriter file(host_.Create(kNotesFile));
+  file.Bytes(notes_.Serialize(size));
+  file.Close();
+}
+
+bool Editor::CopyFile(const std::string& from, const std::string& to, std::uint64_t skip, std::string_view prefix) {
   std::unique_ptr<InputFile> in = host_.OpenRead(from);
   if (!in) return false;
+  const std::uint64_t size = in->Size();
+  if (skip > size || (skip > 0 && !in->Seek(skip))) return false;
   std::unique_ptr<OutputFile> out = host_.Create(to);
   if (!out) return false;
+  bool ok = prefix.empty() || out->Write(prefix.data(), prefix.size());
   std::vector<char> block(256 * 1024);
-  bool ok = true;
   std::uint64_t copied = 0;
-  for (;;) {
+  while (ok) {
     const std::size_t got = in->Read(block.data(), block.size());
     if (got == 0) break;
     ok = out->Write(block.data(), got);
-    if (!ok) break;
     copied += got;
   }
   ok = out->Close() && ok;
-  return ok && copied == in->Size();
+  return ok && copied == size - skip;
+}
+
+bool Editor::PutFront(const std::string& name, const std::string& front) {
+  const std::string body = name + ".tmp";
+  constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
+  bool ok = CopyFile(name, body) && CopyFile(body, name, kHeader.size(), std::string(kHeader) + front);
+  host_.Delete(body);
+  return ok;
+}
+
+bool Editor::WriteUndoFile(const std::string& name, const std::string& front, const std::string& body) {
+  return CopyFile(body, name, 0, "REGEDIT4\r\n\r\n" + front);
+}
+
+std::string Editor::FreeUndoName(const std::string& resultName, const char* infix) {
+  // The search string is upper-cased: its own letters never spell the
+  // infix, so only the suffix changes. The file system decides which names
+  // are one (letter case, umlauts included).
+  const std::string first = ReplaceAll(resultName, infix, ".Backup.");
+  if (!host_.Exists(first)) return first;
+  const std::string stem = first.substr(0, first.size() - std::string_view(".REG").size());
+  for (unsigned n = 2;; ++n) {
+    std::string name = stem + "." + std::to_string(n) + ".REG";
+    if (!host_.Exists(name)) return name;
+  }
 }
 
 void Editor::ShowNoSnapshot() {
@@ -109,15 +160,29 @@ void Editor::ShowWriteFailed(const std::string& fileName) {
       "vskRegEdit 1.0", Buttons::Ok);
 }
 
-void Editor::ShowNoMatch(const std::string& search) {
-  host_.Message("Es gibt keinen Registry-Eintrag mit " + search, "vskRegEdit 1.0", Buttons::Ok);
+namespace {
+// The lines that say which key sections were left out and why.
+std::string LeftOutLines(const Counts& counts) {
+  std::string text;
+  if (counts.lostCharacters != 0)
+    text += "\r " + std::to_string(counts.lostCharacters) +
+            Ansi(" Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes");
+  if (counts.endOfFileByte != 0)
+    text += "\r " + std::to_string(counts.endOfFileByte) +
+            Ansi(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis");
+  return text;
+}
+}  // namespace
+
+void Editor::ShowNoMatch(const std::string& search, const Counts& counts) {
+  host_.Message("Es gibt keinen Registry-Eintrag mit " + search + LeftOutLines(counts), "vskRegEdit 1.0", Buttons::Ok);
 }
 
-void Editor::ShowCounts(const char* command, const std::string& search, unsigned long keys, unsigned long values,
-                        const char* lastLine) {
+void Editor::ShowCounts(const char* command, const std::string& search, const Counts& counts, const char* lastLine) {
   if (settings_.countMute) return;
-  const std::string text = "Suche nach " + search + " erledigt. \r\r " + std::to_string(keys) + Ansi(" Schlüssel") +
-                           "\r " + std::to_string(values) + " Werte. \r\r" + lastLine;
+  const std::string text = "Suche nach " + search + " erledigt. \r\r " + std::to_string(counts.keys) +
+                           Ansi(" Schlüssel") + "\r " + std::to_string(counts.values) + " Werte. " +
+                           LeftOutLines(counts) + "\r\r" + lastLine;
   host_.Message(text, std::string("vskReged 1.0: ") + command + " " + search, Buttons::Ok);
 }
 
@@ -126,8 +191,12 @@ bool Editor::AskImport(const char* command, const std::string& search, const std
                        std::string("vskRegEdit 1.0: ") + command + " " + search, Buttons::YesNo) == Answer::Yes;
 }
 
-void Editor::Import(const std::string& fileName) {
-  host_.Run("regedit.exe " + settings_.silentSwitch + fileName, WindowState::Normal, true);
+bool Editor::Import(const std::string& fileName) {
+  if (host_.Run("regedit.exe " + settings_.silentSwitch + fileName, WindowState::Normal, true)) return true;
+  host_.Message(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r") + fileName +
+                    Ansi(" wurde nicht importiert."),
+                "vskRegEdit 1.0", Buttons::Ok);
+  return false;
 }
 
 }  // namespace vsk::reged

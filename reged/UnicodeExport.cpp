@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "reged/AnsiText.h"
 #include "reged/LineReader.h"
+#include "reged/RegFormat.h"
 #include "reged/RegWriter.h"
 #include "reged/Text.h"
 
@@ -37,7 +39,24 @@ class Utf16AsAnsi final : public InputFile {
   bool Seek(std::uint64_t) override { return false; }
   std::uint64_t Size() override { return 0; }
 
+  // Takes the offsets (in the decoded text) of characters that had no ANSI
+  // character and became "?", up to end; true when one lay at or after from.
+  bool LostBetween(std::uint64_t from, std::uint64_t end) {
+    bool lost = false;
+    while (!lost_.empty() && lost_.front() < end) {
+      lost = lost || lost_.front() >= from;
+      lost_.pop_front();
+    }
+    return lost;
+  }
+
  private:
+  void Put(char c, bool lost) {
+    if (lost) lost_.push_back(decodedTotal_);
+    decoded_ += c;
+    ++decodedTotal_;
+  }
+
   void Decode(std::size_t got) {
     for (std::size_t i = 0; i < got; ++i) {
       if (!haveLow_) {
@@ -54,13 +73,14 @@ class Utf16AsAnsi final : public InputFile {
       const bool high = unit >= 0xD800 && unit <= 0xDBFF;
       const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
       // A surrogate pair has no ANSI character: one '?' stands for it.
-      if (highSurrogate_ && !low) decoded_ += '?';
+      if (highSurrogate_ && !low) Put('?', true);
       if (high) {
         highSurrogate_ = true;
         continue;
       }
       highSurrogate_ = false;
-      decoded_ += low ? '?' : CodePointToAnsi(unit);
+      const char c = low ? '?' : CodePointToAnsi(unit);
+      Put(c, c == '?' && unit != '?');
     }
   }
 
@@ -68,26 +88,13 @@ class Utf16AsAnsi final : public InputFile {
   std::vector<char> block_;
   std::string decoded_;
   std::size_t done_ = 0;
+  std::uint64_t decodedTotal_ = 0;
+  std::deque<std::uint64_t> lost_;
   std::uint32_t low_ = 0;
   bool haveLow_ = false;
   bool first_ = true;
   bool highSurrogate_ = false;
 };
-
-// Length of the value name at the start of a value line ("name" with its
-// escapes, or @ for the default value), or 0 when the line holds none.
-std::size_t ValueNameLength(std::string_view line) {
-  if (!line.empty() && line[0] == '@') return 1;
-  if (line.empty() || line[0] != '"') return 0;
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (line[i] == '\\') {
-      ++i;
-    } else if (line[i] == '"') {
-      return i + 1;
-    }
-  }
-  return 0;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -118,13 +125,14 @@ bool ParseHexBytes(std::string_view text, std::vector<unsigned char>& bytes) {
 
 // The registry editor's layout of a byte list: lines of at most 77
 // characters before the backslash, continuation lines indented by two blanks.
-void WriteHexValue(std::string_view head, const std::string& ansiBytes, RegWriter& out) {
+template <typename Emit>
+void WriteHexValue(std::string_view head, const std::string& ansiBytes, Emit&& emit) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string line(head);
   for (std::size_t i = 0; i < ansiBytes.size(); ++i) {
     if (line.size() + 3 > 77) {
       line += '\\';
-      out.Line(line);
+      emit(line);
       line.assign("  ");
     }
     const auto b = static_cast<unsigned char>(ansiBytes[i]);
@@ -132,7 +140,7 @@ void WriteHexValue(std::string_view head, const std::string& ansiBytes, RegWrite
     line += kDigits[b & 15];
     if (i + 1 < ansiBytes.size()) line += ',';
   }
-  out.Line(line);
+  emit(line);
 }
 
 }  // namespace
@@ -148,7 +156,7 @@ bool IsUnicodeExport(InputFile& file) {
   return got == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
 }
 
-bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi) {
+bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* notes) {
   if (!unicode.Seek(0)) return false;
   Utf16AsAnsi text(unicode);
   LineReader reader(text, LineReader::Mode::Plain);
@@ -159,6 +167,14 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi) {
     OutputFile& file;
   };
   RegWriter out(std::make_unique<Borrowed>(ansi));
+  SnapshotNotes ignored;
+  NotesBuilder builder(notes ? *notes : ignored);
+  std::uint64_t offset = 0;  // in the written file
+  const auto emit = [&](std::string_view line) {
+    builder.Line(offset, line);
+    out.Line(line);
+    offset += line.size() + 2;
+  };
 
   bool first = true;
   std::string head;                // "name"=hex(2): of the value being gathered
@@ -170,26 +186,33 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi) {
   auto finishValue = [&]() {
     gathering = false;
     std::string converted;
+    bool lost = false;
     if (parsed && bytes.size() % 2 == 0) {
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const std::uint32_t unit = bytes[i] | (static_cast<std::uint32_t>(bytes[i + 1]) << 8);
         // Surrogate halves carry no ANSI character of their own.
         if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
-        converted += (unit >= 0xD800 && unit <= 0xDBFF) ? '?' : CodePointToAnsi(unit);
+        const char c = (unit >= 0xD800 && unit <= 0xDBFF) ? '?' : CodePointToAnsi(unit);
+        lost = lost || (c == '?' && unit != '?');
+        converted += c;
       }
-      WriteHexValue(head, converted, out);
+      WriteHexValue(head, converted, emit);
     } else {
-      for (const std::string& l : lines) out.Line(l);
+      // Kept as UTF-16 bytes, which the REGEDIT4 form reads as other text.
+      lost = true;
+      for (const std::string& l : lines) emit(l);
     }
+    if (lost) builder.LostCharacters();
     lines.clear();
     bytes.clear();
   };
 
   while (reader.Next()) {
     const std::string_view line = reader.Raw();
+    const bool lost = text.LostBetween(reader.Offset(), reader.Offset() + line.size());
     if (first) {
       first = false;
-      out.Line(line == "Windows Registry Editor Version 5.00" ? std::string_view("REGEDIT4") : line);
+      emit(line == "Windows Registry Editor Version 5.00" ? std::string_view("REGEDIT4") : line);
       continue;
     }
     if (gathering) {
@@ -198,17 +221,19 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi) {
       if (!EndsWithBackslash(line)) finishValue();
       continue;
     }
-    const std::size_t name = ValueNameLength(line);
-    const std::string_view rest = line.substr(name);
-    if (name > 0 && (rest.starts_with("=hex(2):") || rest.starts_with("=hex(7):"))) {
-      head.assign(line.substr(0, name + 8));
+    const std::size_t eq = ValueNameEnd(line);
+    const std::string_view rest = eq == std::string_view::npos ? std::string_view() : line.substr(eq);
+    if (rest.starts_with("=hex(2):") || rest.starts_with("=hex(7):")) {
+      head.assign(line.substr(0, eq + 8));
       lines.emplace_back(line);
-      parsed = ParseHexBytes(line.substr(name + 8), bytes);
+      parsed = ParseHexBytes(line.substr(eq + 8), bytes);
       gathering = true;
+      if (lost) builder.LostCharacters();
       if (!EndsWithBackslash(line)) finishValue();
       continue;
     }
-    out.Line(line);
+    emit(line);
+    if (lost) builder.LostCharacters();
   }
   if (gathering) finishValue();
   return out.Close();

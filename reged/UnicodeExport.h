@@ -7,6 +7,7 @@
 // to ANSI bytes, so that a copied line imports to the same data.
 
 #include "reged/RegedHost.h"
+#include "reged/SnapshotNotes.h"
 
 namespace vsk::reged {
 
@@ -14,6 +15,8 @@ namespace vsk::reged {
 bool IsUnicodeExport(InputFile& file);
 
 // Writes the REGEDIT4 form of a Unicode export; false when writing failed.
-bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi);
+// notes, when given, learns the sections that lost characters on the way or
+// that a 0x1A reaches.
+bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* notes = nullptr);
 
 }  // namespace vsk::reged

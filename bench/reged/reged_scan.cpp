@@ -101,18 +101,16 @@ int main(int argc, char** argv) {
     RegWriter undo(Create(ReplaceAll(name, ".Clean.", ".Backup.")));
     clean.Header();
     undo.Header();
-    counts = ScanClean(snapshot, *search, clean, undo);
+    counts = ScanClean(snapshot, *search, SnapshotNotes(), clean, undo);
     clean.Close();
     undo.Close();
   } else {
-    const std::string key = argv[4];
-    const std::string value = ReplaceAll(key, "\\", "\\\\");
     const std::string name = ResultFileName(*search, ".Replace.REG");
     RegWriter out(Create(name));
     RegWriter undo(Create(ReplaceAll(name, ".Replace.", ".Backup.")));
     out.Header();
     undo.Header();
-    counts = ScanReplace(snapshot, *search, value, key, out, undo);
+    counts = ScanReplace(snapshot, *search, argv[4], SnapshotNotes(), out, undo).counts;
     out.Close();
     undo.Close();
   }

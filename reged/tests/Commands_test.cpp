@@ -114,7 +114,8 @@ TEST(Replace, WorkedExampleKeepsLetterCaseAndUndoRestoresTheSnapshotLines) {
               Started("notepad.exe OLD.Replace.REG", WindowState::Normal, false),
               Msg("OLD.Replace.REG in die Registry importieren?", "vskRegEdit 1.0: Replace OLD", Buttons::YesNo),
               Del("OLD.Replace.REG.Backup.tmp"), Started("regedit.exe OLD.Replace.REG"), Del("OLD.Replace.REG")}));
-  EXPECT_EQ(f.host.files.size(), 2u) << "snapshot and undo file only";
+  EXPECT_EQ(f.host.files.size(), 3u) << "snapshot, its notes and the undo file only";
+  EXPECT_TRUE(f.host.Has(kNotesFile));
   EXPECT_TRUE(f.editor.Stale());
 }
 
@@ -145,7 +146,8 @@ TEST(Commands, NothingFoundSaysSoAndLeavesNoFile) {
     const Events messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.name;
     EXPECT_EQ(messages[0], Msg("Es gibt keinen Registry-Eintrag mit MISSING", "vskRegEdit 1.0")) << c.name;
-    EXPECT_EQ(f.host.files.size(), 1u) << c.name << ": only the snapshot is left";
+    EXPECT_EQ(f.host.files.size(), 2u) << c.name << ": only the snapshot and its notes are left";
+    EXPECT_TRUE(f.host.Has(kNotesFile)) << c.name;
     EXPECT_TRUE(f.host.Runs().empty()) << c.name;
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reged/RegedHost.h"
+#include "reged/RegFormat.h"
 #include "reged/Text.h"
 
 namespace vsk::reged::test {
@@ -82,7 +83,9 @@ inline Event Del(std::string name) { return {"delete", std::move(name), "", Butt
 
 class FakeHost : public Host {
  public:
-  // Files by upper-cased name, as a file system that ignores case.
+  static std::string Fold(const std::string& name) { return RegistryFold(name); }
+  // Files by folded name, as a file system that ignores letter case
+  // (umlauts included).
   std::map<std::string, std::pair<std::string, std::string>> files;  // key -> (name, content)
   std::map<std::string, std::string> env;
   std::deque<Answer> answers;
@@ -93,10 +96,10 @@ class FakeHost : public Host {
   std::set<std::string> missingPrograms;  // first word of command lines that cannot start
   std::function<void(const std::string&)> onRun;
 
-  void Put(const std::string& name, std::string content) { files[Upper(name)] = {name, std::move(content)}; }
-  bool Has(const std::string& name) const { return files.count(Upper(name)) != 0; }
+  void Put(const std::string& name, std::string content) { files[Fold(name)] = {name, std::move(content)}; }
+  bool Has(const std::string& name) const { return files.count(Fold(name)) != 0; }
   std::string Get(const std::string& name) const {
-    const auto it = files.find(Upper(name));
+    const auto it = files.find(Fold(name));
     if (it == files.end()) {
       ADD_FAILURE() << "no file " << name;
       return {};
@@ -141,7 +144,7 @@ class FakeHost : public Host {
   }
   bool Exists(const std::string& name) override { return Has(name); }
   std::vector<std::string> Find(const std::string& pattern) override {
-    const std::string suffix = Upper(pattern.substr(1));  // "*.Export.REG"
+    const std::string suffix = Fold(pattern.substr(1));  // "*.Export.REG"
     std::vector<std::string> out;
     for (const auto& [key, file] : files)
       if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -150,19 +153,19 @@ class FakeHost : public Host {
   }
   bool Delete(const std::string& name) override {
     events.push_back({"delete", name, "", Buttons::Ok});
-    if (failDelete.count(Upper(name))) return false;
-    return files.erase(Upper(name)) != 0;
+    if (failDelete.count(Fold(name))) return false;
+    return files.erase(Fold(name)) != 0;
   }
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
-    const auto it = files.find(Upper(name));
+    const auto it = files.find(Fold(name));
     if (it == files.end()) return nullptr;
     return std::make_unique<StringInput>(it->second.second);
   }
   std::unique_ptr<OutputFile> Create(const std::string& name) override {
-    if (failCreate.count(Upper(name))) return nullptr;
-    auto& file = files[Upper(name)];
+    if (failCreate.count(Fold(name))) return nullptr;
+    auto& file = files[Fold(name)];
     file.first = name;
-    return std::make_unique<StringOutput>(file.second, failWrite.count(Upper(name)) != 0);
+    return std::make_unique<StringOutput>(file.second, failWrite.count(Fold(name)) != 0);
   }
 };
 

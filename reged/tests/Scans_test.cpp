@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reged/LineReader.h"
+#include "reged/RegFormat.h"
 #include "reged/Snapshot.h"
 #include "reged/tests/FakeHost.h"
 
@@ -17,28 +18,33 @@ struct Written {
   std::string first;
   std::string second;
   Counts counts;
+  std::string firstFront;  // deletions put in front of the replace file
+  std::string secondFront;
 };
 
 enum class Scan { Export, Clean, Replace };
 
-Written RunScan(Scan scan, const std::string& snapshot, const std::string& typed, const std::string& replacement = "") {
+Written RunScan(Scan scan, const std::string& snapshot, const std::string& typed, const std::string& replacement = "",
+                const SnapshotNotes& notes = {}) {
   Written w;
   StringInput in(snapshot);
   RegWriter first(std::make_unique<StringOutput>(w.first));
   RegWriter second(std::make_unique<StringOutput>(w.second));
   const std::string needle = *PrepareSearchString(typed);
-  std::string value;
-  for (const char c : replacement) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
   switch (scan) {
     case Scan::Export:
       w.counts = ScanExport(in, needle, first);
       break;
     case Scan::Clean:
-      w.counts = ScanClean(in, needle, first, second);
+      w.counts = ScanClean(in, needle, notes, first, second);
       break;
-    case Scan::Replace:
-      w.counts = ScanReplace(in, needle, value, replacement, first, second);
+    case Scan::Replace: {
+      ReplaceResult r = ScanReplace(in, needle, replacement, notes, first, second);
+      w.counts = r.counts;
+      w.firstFront = r.replaceFront;
+      w.secondFront = r.undoFront;
       break;
+    }
   }
   first.Close();
   second.Close();
@@ -55,6 +61,8 @@ struct ScanCase {
   std::string second;  // undo file of Clean and Replace
   unsigned long keys;
   unsigned long values;
+  std::string firstFront = {};   // deletions put in front of the replace file
+  std::string secondFront = {};  // and of the undo file
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
@@ -70,6 +78,8 @@ TEST_P(Scans, WriteWhatTheCommandPromises) {
   }
   EXPECT_EQ(w.counts.keys, c.keys);
   EXPECT_EQ(w.counts.values, c.values);
+  EXPECT_EQ(w.firstFront, c.firstFront);
+  EXPECT_EQ(w.secondFront, c.secondFront);
 }
 
 const std::string kHex = Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\A]", "\"Old\"=hex:01,02,\\", "  03,04,\\", "  05",
@@ -103,11 +113,10 @@ std::vector<ScanCase> CleanCases() {
       {"clean a continued value: deletion after its last line", Scan::Clean, kHex, "old", "",
        Lines({"[HKEY_CURRENT_USER\\A]", "\"Old\"=hex:01,02,\\", "  03,04,\\", "  05", "\"Old\"=-", ""}),
        Lines({"[HKEY_CURRENT_USER\\A]", "\"Old\"=hex:01,02,\\", "  03,04,\\", "  05", ""}), 0, 1},
-      {"clean a line without equals sign", Scan::Clean, kHex, "4f,4c", "",
-       Lines({"[HKEY_CURRENT_USER\\A]", "  4f,4c,44", "-", ""}), Lines({"[HKEY_CURRENT_USER\\A]", "  4f,4c,44", ""}), 0,
-       1},
-      {"clean REGEDIT4 without header", Scan::Clean, kHex, "edit", "", Lines({"REGEDIT4", "-", ""}),
-       Lines({"REGEDIT4", ""}), 0, 1},
+      // A match in a continuation line or in a line that is no value line
+      // leaves it alone: a deletion line for it would be garbage.
+      {"clean leaves a matching continuation line alone", Scan::Clean, kHex, "4f,4c", "", "", "", 0, 0},
+      {"clean leaves REGEDIT4 alone", Scan::Clean, kHex, "edit", "", "", "", 0, 0},
       {"clean a key, its sub key and values elsewhere", Scan::Clean, kTree, "old", "",
        Lines({"[-HKEY_CURRENT_USER\\Old]", "\"OldValue\"=\"1\"", "", "[-HKEY_CURRENT_USER\\Old\\Sub]", "",
               "[HKEY_CURRENT_USER\\OTHER]", "\"v\"=\"c:\\\\old\"", "\"v\"=-", "", "\"w\"=\"OLD\"", "\"w\"=-", "",
@@ -146,10 +155,11 @@ std::vector<ScanCase> ReplaceCases() {
       {"a key losing its root name is left out", Scan::Replace, Lines({"[HKEY_USERS\\S]", "\"a\"=\"users\"", ""}),
        "users", "x", "", "", 0, 0},
       {"REGEDIT4 matching is left out", Scan::Replace, kHex, "edit", "x", "", "", 0, 0},
+      // The undo file deletes the topmost key the import makes.
       {"a key line takes the replacement's backslash single", Scan::Replace,
        Lines({"[HKEY_USERS\\OldApp]", "\"p\"=\"c:\\\\oldapp\"", ""}), "oldapp", "New\\Sub",
        Lines({"", "[-HKEY_USERS\\OldApp]", "[HKEY_USERS\\New\\Sub]", "\"p\"=\"c:\\\\New\\\\Sub\""}),
-       Lines({"", "[-HKEY_USERS\\New\\Sub]", "[HKEY_USERS\\OldApp]", "\"p\"=\"c:\\\\oldapp\""}), 1, 0},
+       Lines({"", "[HKEY_USERS\\OldApp]", "\"p\"=\"c:\\\\oldapp\""}), 1, 0, "", Lines({"", "[-HKEY_USERS\\New]"})},
       {"a section over 999 lines is kept whole", Scan::Replace, BigSection(), "old", "new",
        [] {
          std::string s = "\r\n[-HKEY_USERS\\Old]\r\n[HKEY_USERS\\new]\r\n";
@@ -182,18 +192,19 @@ std::vector<ScanCase> ReplaceCases() {
        Lines({"[HKEY_USERS\\k]", "\"Old\"=\"1\"", "\"New\"=hex:02,\\", "  03", ""}), "old", "new",
        Lines({"", "[HKEY_USERS\\k]", "\"Old\"=-", "\"new\"=\"1\""}),
        Lines({"", "[HKEY_USERS\\k]", "\"new\"=-", "\"Old\"=\"1\"", "\"New\"=hex:02,\\", "  03"}), 0, 1},
+      // The deletion of "Older" would take away the "older" written before
+      // it: it runs first, from the front of the file.
       {"a value renamed onto one renamed in turn is not deleted after it was written", Scan::Replace,
        Lines({"[HKEY_USERS\\k]", "\"Old\"=\"1\"", "\"Older\"=\"2\"", ""}), "old", "older",
        Lines({"", "[HKEY_USERS\\k]", "\"Old\"=-", "\"older\"=\"1\"", "\"olderer\"=\"2\""}),
        Lines({"", "[HKEY_USERS\\k]", "\"older\"=-", "\"Old\"=\"1\"", "\"olderer\"=-", "\"Older\"=\"2\"",
               "\"Older\"=\"2\""}),
-       0, 1},
-      {"the same in the other order: undo puts the held value back last", Scan::Replace,
+       0, 1, Lines({"", "[HKEY_USERS\\k]", "\"Older\"=-"})},
+      {"the same in the other order: the undo file's late deletion runs first", Scan::Replace,
        Lines({"[HKEY_USERS\\k]", "\"Older\"=\"2\"", "\"Old\"=\"1\"", ""}), "old", "older",
-       Lines({"", "[HKEY_USERS\\k]", "\"olderer\"=\"2\"", "\"Old\"=-", "\"older\"=\"1\""}),
-       Lines({"", "[HKEY_USERS\\k]", "\"olderer\"=-", "\"Older\"=\"2\"", "\"older\"=-", "\"Old\"=\"1\"",
-              "\"Older\"=\"2\""}),
-       0, 1},
+       Lines({"", "[HKEY_USERS\\k]", "\"Older\"=-", "\"olderer\"=\"2\"", "\"Old\"=-", "\"older\"=\"1\""}),
+       Lines({"", "[HKEY_USERS\\k]", "\"olderer\"=-", "\"Older\"=\"2\"", "\"Old\"=\"1\"", "\"Older\"=\"2\""}), 0, 1, "",
+       Lines({"", "[HKEY_USERS\\k]", "\"older\"=-"})},
       {"a value whose name changes letter case only keeps its deletion", Scan::Replace,
        Lines({"[HKEY_USERS\\k]", "\"OLDx\"=\"1\"", ""}), "old", "old",
        Lines({"", "[HKEY_USERS\\k]", "\"OLDx\"=-", "\"oldx\"=\"1\""}),
@@ -233,7 +244,7 @@ TEST(ReplaceScan, AnUndoFileWithoutTheTargetSectionsReportsItselfIncomplete) {
     RegWriter out(std::make_unique<StringOutput>(replaced));
     RegWriter undo(std::make_unique<StringOutput>(undone));
     // Without a renamed key there is no second pass.
-    ScanReplace(snapshot, rename ? "OLD" : "\"OLD", "new", "new", out, undo);
+    ScanReplace(snapshot, rename ? "OLD" : "\"OLD", "new", SnapshotNotes(), out, undo);
     EXPECT_TRUE(out.Close());
     EXPECT_EQ(undo.Close(), !rename);
   }
@@ -294,41 +305,57 @@ ModelOutput Model(const std::string& snapshot, const std::string& needle) {
       }
     }
   }
-  // Clean
+  // Clean: below a deleted key every section goes to the undo file; a match
+  // in a continuation line, in a line that is no value line or behind a
+  // skip, before the next key line, is left alone.
   key.clear();
   last.clear();
+  bool keyKnown = false;
+  std::string deletedRoot;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (isKey(lines[i].upper)) key = lines[i].upper;
-    if (lines[i].upper.find(needle) == std::string::npos) continue;
+    if (lines[i].skipped) keyKnown = false;
+    const bool match = lines[i].upper.find(needle) != std::string::npos;
     if (isKey(lines[i].upper)) {
-      ++m.cleanCounts.keys;
-      line(m.cleanFile, "[-" + lines[i].raw.substr(1));
+      key = lines[i].upper;
+      keyKnown = true;
+      const std::string path = FoldedKeyPath(lines[i].upper);
+      if (!deletedRoot.empty() && !IsBelow(path, deletedRoot)) deletedRoot.clear();
+      if (!match && deletedRoot.empty()) continue;
+      if (deletedRoot.empty()) deletedRoot = path;
+      if (match) {
+        ++m.cleanCounts.keys;
+        line(m.cleanFile, "[-" + lines[i].raw.substr(1));
+      }
       line(m.undoFile, lines[i].raw);
       std::size_t j = i + 1;
-      for (; j < lines.size(); ++j) {
-        line(m.cleanFile, lines[j].raw);
+      for (; j < lines.size() && !lines[j].skipped; ++j) {
+        if (match) line(m.cleanFile, lines[j].raw);
         line(m.undoFile, lines[j].raw);
         if (lines[j].raw.empty()) break;
       }
-      if (j == lines.size()) {
-        line(m.cleanFile, "");
+      if (j == lines.size() || lines[j].skipped) {
+        if (match) line(m.cleanFile, "");
         line(m.undoFile, "");
+        i = j - 1;
+      } else {
+        i = j;
       }
-      i = j;
       continue;
     }
+    if (!match || !keyKnown || !deletedRoot.empty()) continue;
+    const bool head = i == 0 || lines[i].skipped || !ends(lines[i - 1].raw);
+    const std::size_t eq = ValueNameEnd(lines[i].raw);
+    if (!head || eq == std::string::npos) continue;
     if (key != last) {
       line(m.cleanFile, key);
       line(m.undoFile, key);
     }
     ++m.cleanCounts.values;
-    const std::size_t eq = lines[i].upper.find('=');
-    const std::string deletion = (eq == std::string::npos ? "" : lines[i].raw.substr(0, eq + 1)) + "-";
+    const std::string deletion = lines[i].raw.substr(0, eq + 1) + "-";
     line(m.cleanFile, lines[i].raw);
     line(m.undoFile, lines[i].raw);
     last = key;
-    const bool head = i == 0 || lines[i].skipped || !ends(lines[i - 1].raw);
-    if (head && ends(lines[i].raw)) {
+    if (ends(lines[i].raw)) {
       while (i + 1 < lines.size() && !lines[i + 1].skipped && !isKey(lines[i + 1].upper) && ends(lines[i].raw)) {
         ++i;
         line(m.cleanFile, lines[i].raw);
@@ -344,6 +371,9 @@ ModelOutput Model(const std::string& snapshot, const std::string& needle) {
 
 TEST(ScanSkipping, GivesWhatALineByLineScanGives) {
   const std::vector<std::string> pieces = {"[HKEY_USERS\\old]",
+                                           "[HKEY_USERS\\old\\sub]",
+                                           "[HKEY_USERS\\old]x]",
+                                           "\"a=old\"=\"1\"",
                                            "[HKEY_USERS\\k]",
                                            "\"old\"=hex:01,\\",
                                            "  02,\\",
@@ -382,7 +412,7 @@ TEST(ScanSkipping, GivesWhatALineByLineScanGives) {
       RegWriter c(std::make_unique<StringOutput>(cleaned));
       RegWriter u(std::make_unique<StringOutput>(undone));
       const Counts ec = ScanExport(a, "OLD", e, block);
-      const Counts cc = ScanClean(b, "OLD", c, u, block);
+      const Counts cc = ScanClean(b, "OLD", SnapshotNotes(), c, u, block);
       e.Close();
       c.Close();
       u.Close();

@@ -119,17 +119,20 @@ TEST(EnsureSnapshot, AskedAgainByEveryLaterCommand) {
   EXPECT_EQ(questions, 3);
 }
 
-TEST(EnsureSnapshot, SwitchChosenByOsAndUsername) {
+// The snapshot is always the registry editor's "/e" export, which is the
+// Unicode form wherever the editor has one: only from that form can the
+// conversion tell which names the ANSI code page cannot hold. "/a" (the
+// ANSI export) would have lost them already.
+TEST(EnsureSnapshot, AlwaysExportsWithSlashEWhateverOsAndUsernameSay) {
   struct Case {
     std::optional<std::string> os;
     std::optional<std::string> user;
-    std::vector<std::string> runs;
   };
   const std::vector<Case> cases = {
-      {"Windows_NT", std::nullopt, {"regedit.exe /a !ALL.REG"}},
-      {std::nullopt, "anna", {"regedit.exe /a !ALL.REG"}},
-      {"", "", {"regedit.exe /e !ALL.REG"}},
-      {std::nullopt, std::nullopt, {"regedit.exe /e !ALL.REG"}},
+      {"Windows_NT", std::nullopt},
+      {std::nullopt, "anna"},
+      {"", ""},
+      {std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     RegeditHost host(true);
@@ -137,7 +140,7 @@ TEST(EnsureSnapshot, SwitchChosenByOsAndUsername) {
     if (c.user) host.env["USERNAME"] = *c.user;
     Editor editor(host, {});
     EXPECT_TRUE(editor.EnsureSnapshot());
-    EXPECT_EQ(host.Runs(), c.runs);
+    EXPECT_EQ(host.Runs(), std::vector<std::string>{"regedit.exe /e !ALL.REG"});
     for (const auto& e : host.events) {
       if (e.kind == "run") {
         EXPECT_EQ(e.state, WindowState::Normal);
@@ -145,14 +148,6 @@ TEST(EnsureSnapshot, SwitchChosenByOsAndUsername) {
       }
     }
   }
-}
-
-TEST(EnsureSnapshot, FallsBackToSlashEWhenSlashALeavesNoSnapshot) {
-  RegeditHost host(false);
-  host.env["OS"] = "Windows_NT";
-  Editor editor(host, {});
-  EXPECT_TRUE(editor.EnsureSnapshot());
-  EXPECT_EQ(host.Runs(), (std::vector<std::string>{"regedit.exe /a !ALL.REG", "regedit.exe /e !ALL.REG"}));
 }
 
 // A renewal that cannot be made must not leave the stale snapshot in use.
@@ -203,7 +198,8 @@ TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
   Editor editor(host, {});
   EXPECT_TRUE(editor.EnsureSnapshot());
   EXPECT_EQ(host.Get("!ALL.REG"), "REGEDIT4\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n");
-  EXPECT_EQ(host.files.size(), 1u) << "no conversion file is left";
+  EXPECT_EQ(host.files.size(), 2u) << "no conversion file is left, the notes stand beside the snapshot";
+  EXPECT_TRUE(host.Has(kNotesFile));
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Key sections that the REGEDIT4 snapshot does not hold as the registry
+// does. Two kinds:
+//  - names or data with characters the ANSI code page lacks: the conversion
+//    of the Unicode export turned each into "?", so the section names other
+//    keys and values than the registry holds;
+//  - sections a stray 0x1A reaches: the reading rules end the line there and
+//    skip ahead, so part of the section, or its key line, is never seen.
+// Clean and Replace leave such a section out whole, and every key that would
+// be deleted whole with one below it; Export copies them as they are.
+//
+// The notes are made while the snapshot is written (or checked once when it
+// came from elsewhere) and kept beside it in a small file, so a snapshot
+// left behind by an earlier run keeps them.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "reged/RegedHost.h"
+
+namespace vsk::reged {
+
+inline constexpr char kNotesFile[] = "!ALL.REG.notes";
+
+enum class Unfaithful { LostCharacters, EndOfFileByte };
+
+class SnapshotNotes {
+ public:
+  // keyPath as the snapshot's key line holds it, without brackets.
+  void Add(Unfaithful why, std::string_view keyPath);
+  // The reason the section of this key is left out, if it is.
+  std::optional<Unfaithful> At(std::string_view keyPath) const;
+  // The same for the key or any key below it.
+  std::optional<Unfaithful> AtOrBelow(std::string_view keyPath) const;
+  bool Empty() const { return paths_.empty(); }
+
+  // The notes file: the snapshot's size in bytes, then a line per section.
+  std::string Serialize(std::uint64_t snapshotSize) const;
+  // Nothing when the file is not a notes file of a snapshot of that size.
+  static std::optional<SnapshotNotes> Parse(InputFile& file, std::uint64_t snapshotSize);
+
+ private:
+  std::map<std::string, Unfaithful, std::less<>> paths_;  // folded paths
+};
+
+// Sees the lines of a REGEDIT4 snapshot in order, each with its offset in
+// the file, and notes the sections a 0x1A reaches; the writer of a
+// converted snapshot also tells it where characters were lost.
+class NotesBuilder {
+ public:
+  explicit NotesBuilder(SnapshotNotes& notes) : notes_(notes) {}
+  void Line(std::uint64_t offset, std::string_view line);
+  // Characters were lost in the section of the last key line given.
+  void LostCharacters();
+
+ private:
+  SnapshotNotes& notes_;
+  std::string key_;  // path of the section being read; empty between sections
+  std::uint64_t skippedTo_ = 0;
+  bool skipping_ = false;
+};
+
+// Notes for a REGEDIT4 snapshot that no conversion has seen: only the 0x1A
+// bytes can be found in it.
+SnapshotNotes CheckSnapshot(InputFile& snapshot);
+
+}  // namespace vsk::reged
