@@ -1,10 +1,15 @@
 // Jump: the system's registry editor opens at the key it finds in its
 // "Lastkey" value, so the command sets that value by importing a small REG
 // file and then starts the editor.
+#include <algorithm>
+#include <vector>
+
 #include "reged/Editor.h"
 #include "reged/LineReader.h"
+#include "reged/RegFormat.h"
 #include "reged/RegWriter.h"
 #include "reged/Text.h"
+#include "reged/UnicodeExport.h"
 
 namespace vsk::reged {
 namespace {
@@ -26,7 +31,79 @@ void LookUpAlias(Host& host, std::string& path) {
   }
 }
 
-std::string RewriteJumpPath(std::string path) {
+constexpr char kAppletKey[] = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
+
+// An output file in memory, for the registry editor's export of its key.
+class TextOutput final : public OutputFile {
+ public:
+  explicit TextOutput(std::string& text) : text_(text) {}
+  bool Write(const void* data, std::size_t size) override {
+    text_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string& text_;
+};
+
+// The name the registry editor gives the top of its tree, as its "Lastkey"
+// value shows it: "Arbeitsplatz" on old German systems, "Computer" on
+// current ones, and none at all where the value begins with a root key
+// (Wine's editor). Without a value: "Arbeitsplatz".
+std::string TreeRootName(Host& host) {
+  std::string name = "Arbeitsplatz";
+  // The export of a key that is not there may end in an error box: the key
+  // is made first (the jump file writes into it anyway).
+  {
+    RegWriter key(host.Create(kJumpFile));
+    key.Header();
+    key.Line(std::string("[") + kAppletKey + "]");
+    key.Close();
+  }
+  host.Run("regedit.exe /s Lastkey.REG", WindowState::Normal, true);
+  host.Run(std::string("regedit.exe /e Lastkey.REG ") + kAppletKey, WindowState::Normal, true);
+  std::unique_ptr<InputFile> file = host.OpenRead(kJumpFile);
+  if (!file) return name;
+  std::string text;
+  if (IsUnicodeExport(*file)) {
+    TextOutput out(text);
+    if (!ConvertUnicodeExport(*file, out)) return name;
+  } else {
+    if (!file->Seek(0)) return name;
+    TextOutput out(text);
+    std::vector<char> block(64 * 1024);
+    for (std::size_t got; (got = file->Read(block.data(), block.size())) != 0;) out.Write(block.data(), got);
+  }
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find('\r', pos), text.size());
+    const std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    if (!SameRegistryName(ValueNameOf(line), "\"Lastkey\"")) continue;
+    ValueForm form;
+    const std::string_view data = line.substr(ValueNameEnd(line) + 1);
+    if (!form.First(line) || !data.starts_with('"')) return name;
+    // The first name of the path, with the string's escapes undone.
+    std::string first;
+    for (std::size_t i = 1; i + 1 < data.size(); ++i) {
+      if (data[i] == '\\') {
+        if (data[i + 1] == '\\') break;
+        ++i;
+      }
+      first += data[i];
+    }
+    if (first.empty()) return name;
+    return BeginsWithRootKey("[" + first + "]") ? std::string() : first;
+  }
+  return name;
+}
+
+std::string RewriteJumpPath(std::string path, const std::string& rootName) {
+  // A path copied from the registry editor's own address line begins with
+  // the name of the top of its tree.
+  const std::string rootPrefix = Upper(rootName) + "\\";
+  if (!rootName.empty() && path.starts_with(rootPrefix)) path.erase(0, rootPrefix.size());
   static constexpr std::string_view kSteps[][2] = {
       {"ARBEITSPLATZ\\", ""},
       {"HKU", "HKEY_USERS"},
@@ -48,13 +125,16 @@ void Editor::Jump(std::string_view jumpField) {
   std::string path(TrimBlanks(Upper(jumpField)));
   LookUpAlias(host_, path);
   // kill.exe is not part of every system; taskkill.exe ends them as well.
+  // A registry editor that is still open would write its own "Lastkey" when
+  // it ends.
   if (!host_.Run("kill.exe /f regedit.exe", WindowState::Minimized, true))
     host_.Run("taskkill.exe /f /im regedit.exe", WindowState::Minimized, true);
-  path = RewriteJumpPath(std::move(path));
+  const std::string rootName = TreeRootName(host_);
+  path = RewriteJumpPath(std::move(path), rootName);
   RegWriter jump(host_.Create(kJumpFile));
   jump.Header();
-  jump.Line("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit]");
-  jump.Line("\"Lastkey\"=\"Arbeitsplatz\\\\" + path + "\"");
+  jump.Line(std::string("[") + kAppletKey + "]");
+  jump.Line("\"Lastkey\"=\"" + (rootName.empty() ? std::string() : EscapeRegString(rootName) + "\\\\") + path + "\"");
   jump.Close();
   host_.Run("regedit.exe /s Lastkey.REG", WindowState::Normal, true);
   host_.Run("regedit.exe", WindowState::Normal, false);

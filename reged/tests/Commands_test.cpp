@@ -280,10 +280,15 @@ TEST(Quit, StopsDeletingAtAFileThatCannotBeDeleted) {
   EXPECT_TRUE(f.host.Has("C.Export.REG"));
 }
 
-std::string JumpFile(const std::string& path) {
-  return Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit]",
-                "\"Lastkey\"=\"Arbeitsplatz\\\\" + path + "\""});
+const char kAppletKey[] = "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit]";
+
+std::string JumpFile(const std::string& path, const std::string& root = "Arbeitsplatz\\\\") {
+  return Lines({"REGEDIT4", "", kAppletKey, "\"Lastkey\"=\"" + root + path + "\""});
 }
+
+// The registry editor's export of its own key, and the commands that read it.
+const char kExportApplet[] =
+    "regedit.exe /e Lastkey.REG HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
 
 TEST(Jump, ImportsTheLastkeyFileThenStartsTheRegistryEditor) {
   FakeHost host;
@@ -294,7 +299,10 @@ TEST(Jump, ImportsTheLastkeyFileThenStartsTheRegistryEditor) {
   };
   editor.Jump("hklm\\software\\microsoft");
   EXPECT_EQ(imported, JumpFile("HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\MICROSOFT"));
+  // The editor's key is made (its export may fail with a box where it is
+  // missing) and exported to learn the name of the top of its tree.
   EXPECT_EQ(host.events, (Events{Started("kill.exe /f regedit.exe", WindowState::Minimized, true),
+                                 Started("regedit.exe /s Lastkey.REG"), Started(kExportApplet),
                                  Started("regedit.exe /s Lastkey.REG"),
                                  Started("regedit.exe", WindowState::Normal, false), Del("lastkey.REG")}));
   EXPECT_FALSE(host.Has("lastkey.REG"));
@@ -306,6 +314,7 @@ TEST(Jump, EndsRegistryEditorsWithTaskkillWhenKillIsMissing) {
   Editor editor(host, {});
   editor.Jump("");
   EXPECT_EQ(host.Runs(), (std::vector<std::string>{"kill.exe /f regedit.exe", "taskkill.exe /f /im regedit.exe",
+                                                   "regedit.exe /s Lastkey.REG", kExportApplet,
                                                    "regedit.exe /s Lastkey.REG", "regedit.exe"}));
   EXPECT_EQ(host.events[1].state, WindowState::Minimized);
   EXPECT_TRUE(host.events[1].wait);
@@ -353,6 +362,178 @@ TEST(Jump, RewritesTheTypedPathAndLooksUpAliases) {
     EXPECT_EQ(imported, JumpFile(c.path)) << "typed: " << c.typed;
     EXPECT_TRUE(host.Messages().empty());
   }
+}
+
+// The top of the registry editor's tree is named as its "Lastkey" value
+// shows it: old German systems say "Arbeitsplatz", current ones "Computer",
+// Wine's editor names no top at all. A path copied from the editor's own
+// address line loses that name.
+TEST(Jump, NamesTheTopOfTheTreeAsTheRegistryEditorsLastkeyDoes) {
+  struct Case {
+    const char* name;
+    std::optional<std::u16string> lastkey;  // in the editor's Unicode export
+    std::string typed;
+    std::string line4;  // the value's data in the jump file
+  };
+  const std::vector<Case> cases = {
+      {"no value: Arbeitsplatz", std::nullopt, "hkcu\\software", "Arbeitsplatz\\\\HKEY_CURRENT_USER\\\\SOFTWARE"},
+      {"a current system", u"\"LastKey\"=\"Computer\\\\HKEY_LOCAL_MACHINE\\\\SOFTWARE\"", "hkcu\\software",
+       "Computer\\\\HKEY_CURRENT_USER\\\\SOFTWARE"},
+      {"a path from its address line", u"\"LastKey\"=\"Computer\\\\HKEY_LOCAL_MACHINE\"",
+       "Computer\\HKEY_CURRENT_USER\\Software", "Computer\\\\HKEY_CURRENT_USER\\\\SOFTWARE"},
+      {"Wine", u"\"LastKey\"=\"HKEY_CURRENT_USER\\\\Software\"", "hklm\\software", "HKEY_LOCAL_MACHINE\\\\SOFTWARE"},
+      {"an old German system", u"\"Lastkey\"=\"Arbeitsplatz\"", "hkcu", "Arbeitsplatz\\\\HKEY_CURRENT_USER"},
+      {"an empty value", u"\"Lastkey\"=\"\"", "hkcu", "Arbeitsplatz\\\\HKEY_CURRENT_USER"},
+      {"a name with a quote", u"\"LastKey\"=\"My \\\"PC\\\"\\\\HKEY_USERS\"", "hku", "My \\\"PC\\\"\\\\HKEY_USERS"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    std::string imported;
+    host.onRun = [&](const std::string& line) {
+      if (line == "regedit.exe /s Lastkey.REG") imported = host.Get("lastkey.REG");
+      if (line == kExportApplet && c.lastkey) {
+        std::u16string text =
+            u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft"
+            u"\\Windows\\CurrentVersion\\Applets\\Regedit]\r\n\"View\"=dword:00000001\r\n" +
+            *c.lastkey + u"\r\n\r\n";
+        std::string bytes("\xFF\xFE", 2);
+        for (const char16_t ch : text) bytes += {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+        host.Put("lastkey.REG", bytes);
+      }
+    };
+    Editor editor(host, {});
+    editor.Jump(c.typed);
+    EXPECT_EQ(imported, Lines({"REGEDIT4", "", kAppletKey, "\"Lastkey\"=\"" + c.line4 + "\""})) << c.name;
+    EXPECT_FALSE(host.Has("lastkey.REG")) << c.name;
+  }
+}
+
+// An undo file whose import has happened is the only way back: no later
+// Clean or Replace for the same string empties, overwrites or deletes it,
+// whatever the answers; a later one gets a free name of its own, with
+// ".Backup." in it so that Quit keeps it. The file system decides which
+// names are one: letter case and umlaut case are ignored.
+TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
+  const std::string before = Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\k]",
+                                    "\"a\"=\"zq\xFCm\"", "\"b\"=\"zq\xDCm\"", ""});
+  const std::string after = Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k]", ""});
+  FakeHost host;
+  host.Put("!ALL.REG", before);
+  // A new snapshot shows the registry after the first import.
+  host.onRun = [&](const std::string& line) {
+    if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", after);
+  };
+  Editor editor(host, {});
+  host.answers = {Answer::Yes};
+  editor.Clean("zqclean");
+  const std::string undo = host.Get("ZQCLEAN.Backup.REG");
+  EXPECT_EQ(undo, Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\"", ""}));
+
+  // Renewed: nothing left to clean; the undo file stays as it is.
+  host.answers = {Answer::Yes};
+  editor.Clean("zqclean");
+  EXPECT_EQ(host.Messages().back().text, "Es gibt keinen Registry-Eintrag mit ZQCLEAN");
+  EXPECT_EQ(host.Get("ZQCLEAN.Backup.REG"), undo);
+  EXPECT_FALSE(host.Has("ZQCLEAN.Backup.2.REG")) << "a run that found nothing leaves no file";
+
+  // The old snapshot kept: the same lines again, answered No, and a Replace
+  // answered Yes: each gets a name of its own.
+  host.Put("!ALL.REG", before);
+  host.answers = {Answer::No, Answer::No};
+  editor.Clean("zqclean");
+  EXPECT_EQ(host.Get("ZQCLEAN.Backup.REG"), undo);
+  EXPECT_EQ(host.Get("ZQCLEAN.Backup.2.REG"), undo);
+  host.answers = {Answer::No, Answer::Yes};
+  editor.Replace("zqclean", "ZqDone");
+  EXPECT_EQ(host.Get("ZQCLEAN.Backup.REG"), undo);
+  EXPECT_EQ(host.Get("ZQCLEAN.Backup.2.REG"), undo);
+  EXPECT_EQ(host.Get("ZQCLEAN.Backup.3.REG"),
+            Lines({"REGEDIT4", "", "", "[-HKEY_USERS\\T\\ZqDone]", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\""}));
+
+  // "zqüm" and "ZQÜM" name the same file.
+  host.answers = {Answer::No, Answer::Yes};
+  editor.Clean("zq\xFCm");
+  ASSERT_TRUE(host.Has("ZQ\xFCM.Backup.REG"));
+  const std::string umlaut = host.Get("ZQ\xFCM.Backup.REG");
+  host.answers = {Answer::No, Answer::Yes};
+  editor.Clean("ZQ\xDCM");
+  EXPECT_EQ(host.Get("ZQ\xFCM.Backup.REG"), umlaut);
+  EXPECT_TRUE(host.Has("ZQ\xDCM.Backup.2.REG"));
+  // Quit keeps them all.
+  editor.Quit();
+  for (const char* name : {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQ\xFCM.Backup.REG",
+                           "ZQ\xDCM.Backup.2.REG"})
+    EXPECT_TRUE(host.Has(name)) << name;
+}
+
+// The registry editor that cannot be started is reported; nothing counts
+// as imported: the result file stays, the snapshot is not taken for stale,
+// and Replace's undo file (written for an import that never came) goes.
+TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
+  const test::Event failed = Msg(
+      Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
+      "vskRegEdit 1.0");
+  Fixture clean(kDemo);
+  clean.host.missingPrograms.insert("regedit.exe");
+  clean.host.answers = {Answer::Yes};
+  clean.editor.Clean("old");
+  EXPECT_EQ(clean.host.Messages().back(), failed);
+  EXPECT_TRUE(clean.host.Has("OLD.Clean.REG"));
+  EXPECT_TRUE(clean.host.Has("OLD.Backup.REG"));
+  EXPECT_FALSE(clean.editor.Stale());
+
+  Fixture replace(kDemoReplace);
+  replace.host.missingPrograms.insert("regedit.exe");
+  replace.host.answers = {Answer::Yes};
+  replace.editor.Replace("old", "new");
+  EXPECT_EQ(replace.host.Messages().back().text,
+            Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
+                 "importiert."));
+  EXPECT_TRUE(replace.host.Has("OLD.Replace.REG"));
+  EXPECT_FALSE(replace.host.Has("OLD.Backup.REG"));
+  EXPECT_FALSE(replace.editor.Stale());
+}
+
+// The Unicode export is converted and its notes kept beside the snapshot:
+// the count message says what was left out and why, also in a later run
+// that finds the snapshot left behind. A snapshot without notes of its own
+// is checked for stray 0x1A bytes.
+TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
+  std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\T\\Zqn\u0141ukasz]\r\n\"v\"=\"1\"\r\n\r\n"
+      u"[HKEY_USERS\\T\\ZqnPlain]\r\n\"a\"=\"1\"\r\n\r\n";
+  std::string unicode("\xFF\xFE", 2);
+  for (const char16_t ch : text) unicode += {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+  FakeHost host;
+  host.onRun = [&](const std::string& line) {
+    if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", unicode);
+  };
+  const std::string counts = "Suche nach ZQN erledigt. \r\r 1" + Ansi(" Schlüssel") + "\r 0 Werte. \r 1" +
+                             Ansi(
+                                 " Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des "
+                                 "ANSI-Zeichensatzes") +
+                             "\r\rClean-Import wird angezeigt.";
+  for (int run = 0; run < 2; ++run) {
+    Editor editor(host, {});
+    host.events.clear();
+    host.answers = {Answer::No};
+    editor.Clean("zqn");
+    EXPECT_EQ(host.Messages().front().text, counts) << "run " << run;
+    EXPECT_EQ(host.Get("ZQN.Clean.REG"), Lines({"REGEDIT4", "", "[-HKEY_USERS\\T\\ZqnPlain]", "\"a\"=\"1\"", ""}));
+    EXPECT_EQ(host.Runs().size(), run == 0 ? 2u : 1u) << "the second run keeps the snapshot";
+  }
+
+  host.Put("!ALL.REG",
+           Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
+  host.files.erase(FakeHost::Fold(kNotesFile));
+  Editor editor(host, {});
+  host.events.clear();
+  host.answers = {Answer::No};
+  editor.Clean("zqn");
+  EXPECT_NE(host.Messages().front().text.find(
+                " 1" + Ansi(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
+            std::string::npos);
+  EXPECT_TRUE(host.Has(kNotesFile));
 }
 
 }  // namespace

@@ -223,9 +223,155 @@ std::string CaseName(const ::testing::TestParamInfo<ScanCase>& info) {
   return n;
 }
 
+// Whatever the names, the files give back what they take: key trees, value
+// names holding "=", quotes and backslashes, renames onto names that exist
+// or are renamed in turn, names the registry holds as one.
+std::vector<ScanCase> UndoCases() {
+  return {
+      {"clean: the undo file of a deleted key holds every section below it", Scan::Clean,
+       Lines({"[HKEY_USERS\\T\\MyApp]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\MyApp\\Sub]", "\"w\"=\"app]\"", "",
+              "[HKEY_USERS\\T\\MyApp\\Sub\\Deep]", "", "[HKEY_USERS\\T\\Other]", "\"x\"=\"app]\"", ""}),
+       "app]", "",
+       Lines({"[-HKEY_USERS\\T\\MyApp]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\OTHER]", "\"x\"=\"app]\"", "\"x\"=-", ""}),
+       Lines({"[HKEY_USERS\\T\\MyApp]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\MyApp\\Sub]", "\"w\"=\"app]\"", "",
+              "[HKEY_USERS\\T\\MyApp\\Sub\\Deep]", "", "[HKEY_USERS\\T\\OTHER]", "\"x\"=\"app]\"", ""}),
+       1, 1},
+      {"clean: value names are read whole", Scan::Clean,
+       Lines({"[HKEY_USERS\\T\\k]", "\"Zqe=Old\"=\"1\"", "\"x=zqe\"=\"2\"", "\"a\\\"zqe\"=\"3\"", "\"b\\\\zqe=\"=\"4\"",
+              "\"keep\"=\"5\"", ""}),
+       "zqe", "",
+       Lines({"[HKEY_USERS\\T\\K]", "\"Zqe=Old\"=\"1\"", "\"Zqe=Old\"=-", "", "\"x=zqe\"=\"2\"", "\"x=zqe\"=-", "",
+              "\"a\\\"zqe\"=\"3\"", "\"a\\\"zqe\"=-", "", "\"b\\\\zqe=\"=\"4\"", "\"b\\\\zqe=\"=-", ""}),
+       Lines({"[HKEY_USERS\\T\\K]", "\"Zqe=Old\"=\"1\"", "", "\"x=zqe\"=\"2\"", "", "\"a\\\"zqe\"=\"3\"", "",
+              "\"b\\\\zqe=\"=\"4\"", ""}),
+       0, 4},
+      {"replace: value names are read whole", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\k]", "\"Zqe=Old\"=\"1\"", "\"x=zqe\"=\"2\"", ""}), "zqe", "New",
+       Lines({"", "[HKEY_USERS\\T\\k]", "\"Zqe=Old\"=-", "\"New=Old\"=\"1\"", "\"x=zqe\"=-", "\"x=New\"=\"2\""}),
+       Lines({"", "[HKEY_USERS\\T\\k]", "\"New=Old\"=-", "\"Zqe=Old\"=\"1\"", "\"x=New\"=-", "\"x=zqe\"=\"2\""}), 0, 1},
+      {"replace: the replacement is escaped in value lines and typed in key lines", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\k]", "\"zqq\"=\"x\"", "", "[HKEY_USERS\\T\\zqq]", "\"V\"=\"zqq one\"", ""}), "zqq",
+       "a\"b",
+       Lines({"", "[HKEY_USERS\\T\\k]", "\"zqq\"=-", "\"a\\\"b\"=\"x\"", "", "[-HKEY_USERS\\T\\zqq]",
+              "[HKEY_USERS\\T\\a\"b]", "\"V\"=\"a\\\"b one\""}),
+       Lines({"", "[HKEY_USERS\\T\\k]", "\"a\\\"b\"=-", "\"zqq\"=\"x\"", "", "[-HKEY_USERS\\T\\a\"b]",
+              "[HKEY_USERS\\T\\zqq]", "\"V\"=\"zqq one\""}),
+       1, 1},
+      {"replace: a key renamed onto one renamed in turn: that deletion runs first", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\ZqoOld]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ZqoOlder]", "\"b\"=\"2\"", ""}), "zqoold",
+       "ZqoOlder",
+       Lines({"", "[-HKEY_USERS\\T\\ZqoOld]", "[HKEY_USERS\\T\\ZqoOlder]", "\"a\"=\"1\"", "",
+              "[HKEY_USERS\\T\\ZqoOlderer]", "\"b\"=\"2\""}),
+       Lines({"", "[-HKEY_USERS\\T\\ZqoOlder]", "[HKEY_USERS\\T\\ZqoOld]", "\"a\"=\"1\"", "",
+              "[-HKEY_USERS\\T\\ZqoOlderer]", "[HKEY_USERS\\T\\ZqoOlder]", "\"b\"=\"2\""}),
+       2, 0, Lines({"", "[-HKEY_USERS\\T\\ZqoOlder]"})},
+      {"replace: a value renamed onto one written before, below a key renamed onto its key", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\ab]", "\"abcc\"=\"1\"", "", "[HKEY_USERS\\T\\ABC]", "\"ABc\"=\"2\"", ""}), "abc", "ab",
+       Lines({"", "[HKEY_USERS\\T\\ab]", "\"abcc\"=-", "\"abc\"=\"1\"", "", "[-HKEY_USERS\\T\\ABC]",
+              "[HKEY_USERS\\T\\ab]", "\"ab\"=\"2\""}),
+       Lines({"", "[HKEY_USERS\\T\\ab]", "\"abc\"=-", "\"abcc\"=\"1\"", "", "[HKEY_USERS\\T\\ABC]", "\"ABc\"=\"2\"", "",
+              "[HKEY_USERS\\T\\ab]", "\"abcc\"=\"1\""}),
+       1, 1, Lines({"", "[HKEY_USERS\\T\\ab]", "\"ABc\"=-"}), Lines({"", "[-HKEY_USERS\\T\\ab]"})},
+      {"replace: keys the registry holds as one are one (umlaut case)", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\\xE4zqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\\xC4ZQV]", "\"b\"=\"2\"", ""}), "zqu",
+       "zqv", Lines({"", "[-HKEY_USERS\\T\\\xE4zqu]", "[HKEY_USERS\\T\\\xE4zqv]", "\"a\"=\"1\""}),
+       Lines({"", "[-HKEY_USERS\\T\\\xE4zqv]", "[HKEY_USERS\\T\\\xE4zqu]", "\"a\"=\"1\"", "",
+              "[HKEY_USERS\\T\\\xC4ZQV]", "\"b\"=\"2\""}),
+       1, 0},
+      {"replace: values the registry holds as one are one (umlaut case)", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\k]", "\"\xE4zqu\"=\"1\"", "\"\xC4ZQV\"=\"2\"", ""}), "zqu", "zqv",
+       Lines({"", "[HKEY_USERS\\T\\k]", "\"\xE4zqu\"=-", "\"\xE4zqv\"=\"1\""}),
+       Lines({"", "[HKEY_USERS\\T\\k]", "\"\xE4zqv\"=-", "\"\xE4zqu\"=\"1\"", "\"\xC4ZQV\"=\"2\""}), 0, 1},
+      {"replace: a backslash in the replacement below a key that exists", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\ZqdNew]", "\"n\"=\"1\"", "", "[HKEY_USERS\\T\\ZqdOld]", "\"v\"=\"2\"", ""}), "zqdold",
+       "ZqdNew\\Sub", Lines({"", "[-HKEY_USERS\\T\\ZqdOld]", "[HKEY_USERS\\T\\ZqdNew\\Sub]", "\"v\"=\"2\""}),
+       Lines({"", "[HKEY_USERS\\T\\ZqdOld]", "\"v\"=\"2\""}), 1, 0, "", Lines({"", "[-HKEY_USERS\\T\\ZqdNew\\Sub]"})},
+      {"replace: a match in a continuation line only leaves the value alone", Scan::Replace, kHex, "4f,4c", "4e,4c", "",
+       "", 0, 0},
+      {"replace: a key renamed where its line ends takes its sub keys along", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\MyApp]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\MyApp\\Sub]", "\"w\"=\"2\"", "",
+              "[HKEY_USERS\\T\\MyAppX]", ""}),
+       "app]", "Zz]",
+       Lines({"", "[-HKEY_USERS\\T\\MyApp]", "[HKEY_USERS\\T\\MyZz]", "\"v\"=\"1\"", "", "[-HKEY_USERS\\T\\MyApp\\Sub]",
+              "[HKEY_USERS\\T\\MyZz\\Sub]", "\"w\"=\"2\""}),
+       Lines({"", "[-HKEY_USERS\\T\\MyZz]", "[HKEY_USERS\\T\\MyApp]", "\"v\"=\"1\"", "", "[-HKEY_USERS\\T\\MyZz\\Sub]",
+              "[HKEY_USERS\\T\\MyApp\\Sub]", "\"w\"=\"2\""}),
+       2, 0},
+      // "dword:" would become "x:", which the registry editor refuses: the
+      // value moves along with its key as it is.
+      {"replace: a value the replacement would spoil moves unchanged with its key", Scan::Replace,
+       Lines({"[HKEY_USERS\\T\\Dword]", "\"n\"=dword:00000001", "\"s\"=\"dword\"", ""}), "dword", "x",
+       Lines({"", "[-HKEY_USERS\\T\\Dword]", "[HKEY_USERS\\T\\x]", "\"n\"=dword:00000001", "\"s\"=\"x\""}),
+       Lines({"", "[-HKEY_USERS\\T\\x]", "[HKEY_USERS\\T\\Dword]", "\"n\"=dword:00000001", "\"s\"=\"dword\""}), 1, 0},
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(Export, Scans, ::testing::ValuesIn(ExportCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Undo, Scans, ::testing::ValuesIn(UndoCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Clean, Scans, ::testing::ValuesIn(CleanCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Replace, Scans, ::testing::ValuesIn(ReplaceCases()), CaseName);
+
+// Sections the snapshot does not hold as the registry does are left out of
+// Clean and Replace, and so is every key that would be deleted whole with
+// one below it; the counts say how many.
+TEST(UnfaithfulSections, AreLeftOutOfCleanAndReplaceWithTheKeysAboveThem) {
+  const std::string snapshot =
+      Lines({"[HKEY_USERS\\T\\Zqn?ukasz]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\ZqnPlain]", "\"?\"=\"zqn\"", "",
+             "[HKEY_USERS\\T\\ZqnTree]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ZqnTree\\?x]", "",
+             "[HKEY_USERS\\T\\ZqnTree\\Ok]", "", "[HKEY_USERS\\T\\k]", "\"?\"=\"zqn\"", "", "[HKEY_USERS\\T\\ZqnOk]",
+             "\"b\"=\"zqn\"", ""});
+  SnapshotNotes notes;
+  for (const char* key :
+       {"HKEY_USERS\\T\\Zqn?ukasz", "HKEY_USERS\\T\\ZQNPLAIN", "HKEY_USERS\\T\\ZqnTree\\?x", "HKEY_USERS\\T\\k"})
+    notes.Add(Unfaithful::LostCharacters, key);
+
+  const Written clean = RunScan(Scan::Clean, snapshot, "zqn", "", notes);
+  EXPECT_EQ(clean.first, Lines({"[-HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\"", ""}));
+  EXPECT_EQ(clean.second, Lines({"[HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\"", ""}));
+  EXPECT_EQ(clean.counts.keys, 1u);
+  EXPECT_EQ(clean.counts.values, 0u);
+  EXPECT_EQ(clean.counts.lostCharacters, 4u) << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
+
+  const Written replace = RunScan(Scan::Replace, snapshot, "zqn", "Zqm", notes);
+  EXPECT_EQ(replace.first, Lines({"", "[-HKEY_USERS\\T\\ZqnOk]", "[HKEY_USERS\\T\\ZqmOk]", "\"b\"=\"Zqm\""}));
+  EXPECT_EQ(replace.second, Lines({"", "[-HKEY_USERS\\T\\ZqmOk]", "[HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\""}));
+  EXPECT_EQ(replace.counts.keys, 1u);
+  EXPECT_EQ(replace.counts.values, 0u);
+  EXPECT_EQ(replace.counts.lostCharacters, 4u);
+}
+
+// A stray 0x1A in a matching key's section: the reading rules end the line
+// there and skip ahead, into the next key's section. The notes of the
+// snapshot name both sections, and Clean leaves the key alone; without
+// notes the copy still ends where the line ends, and the lines behind the
+// skip (another key's values) are never put under the deleted key.
+TEST(UnfaithfulSections, AStrayCtrlZEndsTheCopyAndTheNotesLeaveTheKeyOut) {
+  const std::string head = "[HKEY_USERS\\T\\Zqz]\r\n\"v\"=\"a";
+  std::string snapshot = head + "\x1A" + std::string(40, 'x') + "\"\r\n\"w\"=\"2\"\r\n\r\n[HKEY_USERS\\T\\Other]\r\n";
+  snapshot += "\"x\"=\"" + std::string(100 - (snapshot.size() - head.size()) + 4, 'y') + "\"\r\n";
+  snapshot += "\"zqz\"=\"headless\"\r\n\r\n[HKEY_USERS\\T\\ZqzOk]\r\n\"c\"=\"3\"\r\n\r\n";
+
+  const Written unnoted = RunScan(Scan::Clean, snapshot, "zqz");
+  EXPECT_EQ(unnoted.first,
+            Lines({"[-HKEY_USERS\\T\\Zqz]", "\"v\"=\"a", "", "[-HKEY_USERS\\T\\ZqzOk]", "\"c\"=\"3\"", ""}));
+  EXPECT_EQ(unnoted.second,
+            Lines({"[HKEY_USERS\\T\\Zqz]", "\"v\"=\"a", "", "[HKEY_USERS\\T\\ZqzOk]", "\"c\"=\"3\"", ""}));
+
+  StringInput in(snapshot);
+  const SnapshotNotes notes = CheckSnapshot(in);
+  EXPECT_EQ(notes.At("HKEY_USERS\\T\\Zqz"), Unfaithful::EndOfFileByte);
+  EXPECT_EQ(notes.At("HKEY_USERS\\T\\Other"), Unfaithful::EndOfFileByte) << "its key line is skipped";
+  EXPECT_FALSE(notes.At("HKEY_USERS\\T\\ZqzOk"));
+  for (const Scan scan : {Scan::Clean, Scan::Replace}) {
+    const Written w = RunScan(scan, snapshot, "zqz", "zqy", notes);
+    EXPECT_EQ(w.counts.keys, 1u) << "ZqzOk only";
+    EXPECT_EQ(w.counts.values, 0u);
+    // Replace drops the cut section as it reads it; Clean sees its key line
+    // and leaves it out by the notes.
+    EXPECT_EQ(w.counts.endOfFileByte, scan == Scan::Clean ? 1u : 0u);
+    EXPECT_EQ(w.second.find("Zqz]"), std::string::npos) << w.second;
+  }
+}
 
 // The sections of a key that a renamed key lands on are found by a second
 // pass; a snapshot that cannot be read again leaves the undo file

@@ -10,6 +10,9 @@
 namespace vsk::reged::win {
 namespace {
 
+// How long a started program may take to show its window.
+constexpr DWORD kInputIdleWait = 10000;
+
 class WinInputFile final : public InputFile {
  public:
   explicit WinInputFile(UniqueFileHandle file) : file_(std::move(file)) {}
@@ -102,7 +105,10 @@ class WinOutputFile final : public OutputFile {
 }  // namespace
 
 Answer WinHost::Message(const std::string& text, const std::string& title, Buttons buttons) {
-  UINT type = buttons == Buttons::YesNo ? MB_YESNO : MB_OK;
+  // No owner window: the box stands on its own. It comes up in front of
+  // every other window, the text editor just started among them, so that
+  // the question is seen and answered.
+  UINT type = (buttons == Buttons::YesNo ? MB_YESNO : MB_OK) | MB_SETFOREGROUND | MB_TOPMOST;
   int result = ::MessageBoxW(nullptr, WideFromAnsi(text).c_str(), WideFromAnsi(title).c_str(), type);
   if (buttons == Buttons::Ok) return Answer::Ok;
   // A box that could not be shown is never taken as consent.
@@ -121,7 +127,13 @@ bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) 
     return false;
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);
-  if (wait) ::WaitForSingleObject(process.Get(), INFINITE);
+  if (wait) {
+    ::WaitForSingleObject(process.Get(), INFINITE);
+  } else {
+    // A program left running (the text editor) gets its window up before
+    // the next question appears, so that it does not come up over it.
+    ::WaitForInputIdle(process.Get(), kInputIdleWait);
+  }
   return true;
 }
 

@@ -1,0 +1,90 @@
+// The REG format as the commands read it: value names with their escapes,
+// the lines the registry editor takes, names compared as the registry does.
+#include "reged/RegFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace vsk::reged {
+namespace {
+
+TEST(ValueName, IsTheQuotedStringWithItsEscapesOrTheDefaultMark) {
+  struct Case {
+    std::string line;
+    std::string name;  // empty: no value line
+  };
+  const std::vector<Case> cases = {
+      {"\"Path\"=\"c:\\\\x\"", "\"Path\""},
+      {"@=\"default\"", "@"},
+      {"\"Zqe=Old\"=\"1\"", "\"Zqe=Old\""},
+      {"\"x=zqe\"=dword:00000001", "\"x=zqe\""},
+      {"\"a\\\"b=c\"=\"1\"", "\"a\\\"b=c\""},
+      {"\"ends in \\\\\"=\"1\"", "\"ends in \\\\\""},
+      {"\"[HKEY]\"=hex:01", "\"[HKEY]\""},
+      {"  01,02,03", ""},
+      {"REGEDIT4", ""},
+      {"\"unclosed=1", ""},
+      {"\"name\" = \"1\"", ""},
+      {"\"name\"", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueNameOf(c.line), c.name) << c.line;
+}
+
+TEST(ValueForm, TakesTheLinesTheRegistryEditorImports) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool wellFormed;
+  };
+  const std::vector<Case> cases = {
+      {{"\"s\"=\"a \\\"quoted\\\" \\\\ text\""}, true},
+      {{"@=\"\""}, true},
+      {{"\"d\"=dword:0000002a"}, true},
+      {{"\"h\"=hex:01,ff,\\", "  02,03"}, true},
+      {{"\"e\"=hex(2):25,00,00"}, true},
+      {{"\"q\"=hex(b):01,00,00,00,00,00,00,00"}, true},
+      {{"\"z\"=hex:"}, true},
+      {{"\"s\"=\"a\"b\""}, false},         // a quote the replacement left unescaped
+      {{"\"s\"=\"open"}, false},           // cut short
+      {{"\"d\"=Dword:0000002a"}, false},   // type tags are taken in small letters only
+      {{"\"d\"=dword:0000002a1"}, false},  // nine digits
+      {{"\"h\"=hex:01,f"}, false},
+      {{"\"h\"=hex:01,\\", "  zz"}, false},
+      {{"\"x\"=new:01"}, false},
+      {{"  01,02"}, false},
+  };
+  for (const Case& c : cases) {
+    ValueForm form;
+    bool ok = form.First(c.lines[0]);
+    for (std::size_t i = 1; ok && i < c.lines.size(); ++i) ok = form.Continuation(c.lines[i]);
+    EXPECT_EQ(ok && !form.Continues(), c.wellFormed) << c.lines[0];
+  }
+}
+
+TEST(KeyLine, IsWellFormedWithARootAndNamesThatAreNotEmpty) {
+  EXPECT_TRUE(IsWellFormedKeyLine("[HKEY_CURRENT_USER]"));
+  EXPECT_TRUE(IsWellFormedKeyLine("[Hkey_Users\\S\\a]b]"));
+  EXPECT_TRUE(IsWellFormedKeyLine("[HKEY_LOCAL_MACHINE\\a\"b]"));
+  EXPECT_FALSE(IsWellFormedKeyLine("[HKEY_CURRENT_X\\a]"));
+  EXPECT_FALSE(IsWellFormedKeyLine("[HKEY_USERS\\a"));
+  EXPECT_FALSE(IsWellFormedKeyLine("[HKEY_USERS\\a\\\\b]"));
+  EXPECT_FALSE(IsWellFormedKeyLine("[HKEY_USERS\\a\\]"));
+  EXPECT_EQ(KeyPath("[HKEY_USERS\\a]b]"), "HKEY_USERS\\a]b");
+}
+
+TEST(RegistryFold, FoldsEveryLetterTheCodePageHoldsInBothCases) {
+  EXPECT_TRUE(SameRegistryName("\xE4zqv", "\xC4ZQV"));                    // ä Ä
+  EXPECT_TRUE(SameRegistryName("\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"));  // š œ ž ÿ
+  EXPECT_TRUE(SameRegistryName("\xFE\xF8", "\xDE\xD8"));                  // þ ø
+  EXPECT_FALSE(SameRegistryName("\xF7", "\xD7"));                         // ÷ is no letter
+  EXPECT_FALSE(SameRegistryName("\xDF", "SS"));                           // ß stays itself
+  EXPECT_FALSE(SameRegistryName("a", "ab"));
+  EXPECT_TRUE(IsBelow("A\\B", "A"));
+  EXPECT_FALSE(IsBelow("AB", "A"));
+  EXPECT_FALSE(IsBelow("A", "A"));
+  EXPECT_TRUE(IsAtOrBelow("A", "A"));
+}
+
+TEST(EscapeRegString, EscapesBackslashesAndQuotes) { EXPECT_EQ(EscapeRegString("a\"b\\c"), "a\\\"b\\\\c"); }
+
+}  // namespace
+}  // namespace vsk::reged

@@ -1,0 +1,81 @@
+// Which sections the REGEDIT4 snapshot does not hold as the registry does:
+// the conversion of the Unicode export notes where characters were lost,
+// and the 0x1A bytes are found in any snapshot.
+#include "reged/SnapshotNotes.h"
+
+#include <gtest/gtest.h>
+
+#include "reged/UnicodeExport.h"
+#include "reged/tests/FakeHost.h"
+
+namespace vsk::reged {
+namespace {
+
+std::string Utf16(const std::u16string& text) {
+  std::string out("\xFF\xFE", 2);
+  for (const char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+TEST(SnapshotNotes, TheConversionNotesEverySectionThatLostCharacters) {
+  const std::u16string input =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_USERS\\S\\Zqn\u0141ukasz]\r\n\"v\"=\"1\"\r\n\r\n"       // in the key name
+      u"[HKEY_USERS\\S\\Plain]\r\n\"\u0141\"=\"zqn\"\r\n\r\n"         // in a value name
+      u"[HKEY_USERS\\S\\Data]\r\n\"d\"=\"\u4e2d\"\r\n\r\n"            // in string data
+      u"[HKEY_USERS\\S\\Emoji]\r\n\"e\"=\"\U0001F30D\"\r\n\r\n"       // a surrogate pair
+      u"[HKEY_USERS\\S\\Expand]\r\n\"x\"=hex(2):41,01,00,00\r\n\r\n"  // U+0141 in a byte list
+      u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n"        // kept as UTF-16 bytes
+      u"[HKEY_USERS\\S\\Fine]\r\n\"f\"=\"\u00e4 ? \u20ac\"\r\n\"h\"=hex(2):e4,00,00,00\r\n\r\n";
+  test::StringInput in(Utf16(input), 5);
+  std::string out;
+  test::StringOutput file(out);
+  SnapshotNotes notes;
+  ASSERT_TRUE(ConvertUnicodeExport(in, file, &notes));
+  for (const char* key : {"HKEY_USERS\\S\\Zqn?ukasz", "HKEY_USERS\\S\\Plain", "HKEY_USERS\\S\\Data",
+                          "HKEY_USERS\\S\\Emoji", "HKEY_USERS\\S\\Expand", "HKEY_USERS\\S\\Odd"})
+    EXPECT_EQ(notes.At(key), Unfaithful::LostCharacters) << key;
+  EXPECT_FALSE(notes.At("HKEY_USERS\\S\\Fine")) << "umlauts, a real question mark and the euro sign are ANSI";
+  EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\S"), Unfaithful::LostCharacters);
+  EXPECT_FALSE(notes.AtOrBelow("HKEY_USERS\\S\\Fin"));
+}
+
+TEST(SnapshotNotes, AStrayCtrlZReachesItsSectionAndTheKeysItsSkipPassesOver) {
+  // The reading rules skip 100 bytes from the 0x1A on and the rest of the
+  // line they land in: the key line of "Skipped" lies in that stretch,
+  // "After" begins behind it.
+  std::string snapshot = "REGEDIT4\r\n\r\n[HKEY_USERS\\Cut]\r\n\"v\"=\"a\x1A\"\r\n\r\n";
+  const std::size_t z = snapshot.find('\x1A');
+  snapshot += "[HKEY_USERS\\Skipped]\r\n\"w\"=\"" + std::string(z + 100 - snapshot.size(), 'x') + "\"\r\n\r\n";
+  snapshot += "[HKEY_USERS\\After]\r\n\r\n";
+  test::StringInput in(snapshot);
+  const SnapshotNotes notes = CheckSnapshot(in);
+  EXPECT_EQ(notes.At("HKEY_USERS\\Cut"), Unfaithful::EndOfFileByte);
+  EXPECT_EQ(notes.At("hkey_users\\skipped"), Unfaithful::EndOfFileByte) << "compared as the registry does";
+  EXPECT_FALSE(notes.At("HKEY_USERS\\After"));
+}
+
+TEST(SnapshotNotes, TheNotesFileBelongsToOneSnapshotSize) {
+  SnapshotNotes notes;
+  notes.Add(Unfaithful::LostCharacters, "HKEY_USERS\\a?b");
+  notes.Add(Unfaithful::EndOfFileByte, "HKEY_USERS\\z");
+  notes.Add(Unfaithful::LostCharacters, "HKEY_USERS\\root!");
+  const std::string text = notes.Serialize(1234);
+  test::StringInput same(text);
+  const std::optional<SnapshotNotes> read = SnapshotNotes::Parse(same, 1234);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->At("HKEY_USERS\\A?B"), Unfaithful::LostCharacters);
+  EXPECT_EQ(read->At("HKEY_USERS\\z"), Unfaithful::EndOfFileByte);
+  // "root!" sorts before "root\..." and is no key below "root".
+  EXPECT_FALSE(read->AtOrBelow("HKEY_USERS\\root"));
+  test::StringInput other(text);
+  EXPECT_FALSE(SnapshotNotes::Parse(other, 1235));
+  test::StringInput junk("1234\r\nQ what\r\n");
+  EXPECT_FALSE(SnapshotNotes::Parse(junk, 1234));
+}
+
+}  // namespace
+}  // namespace vsk::reged
