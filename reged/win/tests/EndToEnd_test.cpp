@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -212,107 +213,8 @@ void FillTree(TestTree& tree, const std::string& token) {
   tree.Set("Alt" + token + kSubKey, "Ort", REG_SZ, std::string("c:\\tools\\x") + '\0');
 }
 
-struct CleanCase {
-  const char* what;
-  bool wholeTree;  // search for the tree's own name instead of the token
-};
-
-class CleanRoundTrip : public EditorEndToEnd, public ::testing::WithParamInterface<CleanCase> {};
-
-TEST_P(CleanRoundTrip, ImportThenUndoGivesBackTheTree) {
-  const std::string token = UniqueToken("Cq");
-  FillTree(tree, token);
-  const std::string before = ExportTree("before.reg");
-  ASSERT_NE(before.size(), 0u);
-
-  const std::string typed = GetParam().wholeTree ? tree.Name() : token;
-  Type(kIdCleanText, typed);
-  Click(kIdClean);
-
-  const std::string search = Upper(typed);
-  EXPECT_EQ(Titles(), (std::vector<std::wstring>{Wide(("vskReged 1.0: Clean " + search).c_str()),
-                                                 Wide(("vskRegEdit 1.0: Clean " + search).c_str())}));
-  EXPECT_FALSE(host.Exists(search + ".Clean.REG")) << "deleted after the import";
-  const std::string undoName = search + ".Backup.REG";
-  ASSERT_TRUE(host.Exists(undoName));
-
-  if (GetParam().wholeTree) {
-    EXPECT_FALSE(tree.HasKey(""));
-  } else {
-    EXPECT_FALSE(tree.HasKey("Alt" + token));
-    EXPECT_FALSE(tree.Get("", "Pfad" + token));
-    EXPECT_FALSE(tree.Get("", "Liste" + token));
-    EXPECT_FALSE(tree.Get("", "Daten" + token));
-    EXPECT_FALSE(tree.Get("", "Text"));
-    EXPECT_EQ(tree.Get("", "Zahl"), (RegValue{REG_DWORD, Dword(0x2A)}));
-    EXPECT_EQ(tree.Get("", "Kurz"), (RegValue{REG_BINARY, Bytes({1, 2, 0xFF})}));
-  }
-
-  Import(undoName);
-  EXPECT_EQ(ExportTree("after.reg"), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Searches, CleanRoundTrip,
-                         ::testing::Values(CleanCase{"values and a sub key", false}, CleanCase{"the whole tree", true}),
-                         [](const auto& info) { return info.param.wholeTree ? "WholeTree" : "ValuesAndSubKey"; });
-
-struct ReplaceCase {
-  const char* name;
-  bool containsSearch;  // the replacement holds the search string
-  bool targetsExist;    // the renamed key and a renamed value land on ones the tree holds
-};
-
-class ReplaceRoundTrip : public EditorEndToEnd, public ::testing::WithParamInterface<ReplaceCase> {};
-
-TEST_P(ReplaceRoundTrip, RenamesKeysAndValuesChangesDataAndUndoGivesBackTheTree) {
-  const std::string token = UniqueToken("Rq");
-  FillTree(tree, token);
-  const std::string replacement = GetParam().containsSearch ? token + "Neu" : UniqueToken("Nw");
-  if (GetParam().targetsExist) {
-    tree.Set("Alt" + replacement, "A", REG_SZ, std::string("vorher") + '\0');
-    tree.Set("Alt" + replacement, "Eigen", REG_DWORD, Dword(7));
-    tree.Set("Alt" + replacement + "\\Kind", "K", REG_BINARY, LongBinary());
-    tree.Set("", "Daten" + replacement, REG_SZ, std::string("schon da") + '\0');
-  }
-  const std::string before = ExportTree("before.reg");
-
-  Type(kIdReplaceSearch, token);
-  Type(kIdReplaceWith, replacement);
-  Click(kIdReplace);
-
-  const std::string search = Upper(token);
-  EXPECT_EQ(Titles(), (std::vector<std::wstring>{Wide(("vskReged 1.0: Replace " + search).c_str()),
-                                                 Wide(("vskRegEdit 1.0: Replace " + search).c_str())}));
-  EXPECT_FALSE(host.Exists(search + ".Replace.REG")) << "deleted after the import";
-
-  // Key renamed with all its values and sub keys, letters as typed.
-  EXPECT_FALSE(tree.HasKey("Alt" + token));
-  EXPECT_EQ(tree.Get("Alt" + replacement, "A"), (RegValue{REG_SZ, std::string("1") + '\0'}));
-  EXPECT_EQ(tree.Get("Alt" + replacement, "Lang"), (RegValue{REG_BINARY, LongBinary()}));
-  EXPECT_EQ(tree.Get("Alt" + replacement + kSubKey, "Ort"), (RegValue{REG_SZ, std::string("c:\\tools\\x") + '\0'}));
-  // Values renamed, the continued one with all its data.
-  EXPECT_FALSE(tree.Get("", "Daten" + token));
-  EXPECT_EQ(tree.Get("", "Daten" + replacement), (RegValue{REG_BINARY, LongBinary()}));
-  EXPECT_EQ(tree.Get("", "Pfad" + replacement), (RegValue{REG_EXPAND_SZ, std::string("%SystemRoot%\\vsk") + '\0'}));
-  EXPECT_EQ(tree.Get("", "Liste" + replacement), (RegValue{REG_MULTI_SZ, std::string("eins\0zwei\0\0", 10)}));
-  // Data changed; what did not match is untouched.
-  EXPECT_EQ(tree.Get("", "Text"), (RegValue{REG_SZ, "Hallo " + replacement + kGreeting + '\0'}));
-  EXPECT_EQ(tree.Get("", "Zahl"), (RegValue{REG_DWORD, Dword(0x2A)}));
-  if (GetParam().targetsExist) {
-    EXPECT_EQ(tree.Get("Alt" + replacement, "Eigen"), (RegValue{REG_DWORD, Dword(7)})) << "the keys are merged";
-  }
-
-  const std::string undoName = search + ".Backup.REG";
-  ASSERT_TRUE(host.Exists(undoName));
-  Import(undoName);
-  EXPECT_EQ(ExportTree("after.reg"), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Replacements, ReplaceRoundTrip,
-                         ::testing::Values(ReplaceCase{"OtherText", false, false},
-                                           ReplaceCase{"HoldsTheSearch", true, false},
-                                           ReplaceCase{"OntoKeysAndValuesThatExist", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The round trips of Clean and Replace over trees like this one stand in
+// one table in RoundTrip_test.cpp.
 
 TEST_F(EditorEndToEnd, ReplaceAnsweredNoLeavesTheRegistryAndWritesNoUndo) {
   const std::string token = UniqueToken("Rn");
@@ -359,21 +261,133 @@ TEST_F(EditorEndToEnd, AfterAnImportTheRenewalAnswerDecidesWhatIsSearched) {
   EXPECT_FALSE(host.Exists(search + ".Export.REG"));
 }
 
+// Whether a window lies above another one in the order the screen shows them.
+bool Above(HWND upper, HWND lower) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == upper) return true;
+    if (w == lower) return false;
+  }
+  return false;
+}
+
+// Clean twice through the dialog, with the renewal question answered Yes:
+// the first run's undo file, the only way back, is never emptied,
+// overwritten or deleted, whatever the later runs find and whatever they
+// are answered. The import question comes up in front of the text editor,
+// whose window is up by then.
+TEST_F(EditorEndToEnd, ASecondCleanNeverTouchesTheFirstOnesUndoFile) {
+  const std::string token = UniqueToken("Zc");
+  tree.Set("", "Wert" + token, REG_SZ, std::string("x") + '\0');
+  const std::string search = Upper(token);
+  const std::string undo = search + ".Backup.REG";
+  std::atomic<int> inFront{0};
+  watcher = std::make_unique<BoxWatcher>(
+      [&](HWND box, const SeenBox& seen) {
+        if (StartsWith(seen.title, L"vskRegEdit 1.0: Clean")) {
+          const HWND editor = ::FindWindowW(L"Notepad", nullptr);
+          inFront = editor && Above(box, editor) ? 1 : -1;
+          return answers.import;
+        }
+        if (seen.title == L"vskRegEdit 1.0" && ::GetDlgItem(box, IDYES)) return answers.renewal;
+        return IDOK;
+      },
+      std::vector<HWND>{dialog->Handle()});
+
+  Type(kIdCleanText, token);
+  Click(kIdClean);
+  ASSERT_FALSE(tree.Get("", "Wert" + token)) << "imported";
+  EXPECT_EQ(inFront, 1) << "the question stands in front of the text editor";
+  const std::string first = ReadAll(undo);
+  ASSERT_NE(first.find("\"Wert" + token + "\"=\"x\""), std::string::npos) << first;
+
+  answers.renewal = IDYES;
+  Click(kIdClean);
+  EXPECT_EQ(watcher->Seen().back().text, Wide(("Es gibt keinen Registry-Eintrag mit " + search).c_str()));
+  EXPECT_EQ(ReadAll(undo), first);
+
+  // Back again; a third Clean, answered No, writes its undo file elsewhere.
+  Import(undo);
+  ASSERT_TRUE(tree.Get("", "Wert" + token));
+  answers.import = IDNO;
+  Click(kIdClean);
+  EXPECT_EQ(ReadAll(undo), first);
+  EXPECT_EQ(ReadAll(search + ".Backup.2.REG"), first);
+  EXPECT_TRUE(tree.Get("", "Wert" + token)) << "not imported";
+
+  Click(kIdQuit);
+  EXPECT_TRUE(host.Exists(undo));
+  EXPECT_TRUE(host.Exists(search + ".Backup.2.REG"));
+}
+
+// Replace twice: each import's undo file undoes that import, the later one
+// under a name of its own.
+TEST_F(EditorEndToEnd, ASecondReplaceKeepsTheFirstOnesUndoFile) {
+  const std::string token = UniqueToken("Zr");
+  const std::string other = UniqueToken("Zs");
+  tree.Set(token, "a", REG_SZ, std::string("1") + '\0');
+  const std::string search = Upper(token);
+  const std::string before = ExportTree("before.reg");
+
+  Type(kIdReplaceSearch, token);
+  Type(kIdReplaceWith, other);
+  Click(kIdReplace);
+  ASSERT_TRUE(tree.HasKey(other));
+  ASSERT_FALSE(tree.HasKey(token));
+  const std::string first = ReadAll(search + ".Backup.REG");
+
+  // Renewed, nothing is left to replace; then a new key with the string.
+  answers.renewal = IDYES;
+  Click(kIdReplace);
+  EXPECT_EQ(ReadAll(search + ".Backup.REG"), first);
+  tree.Set(token, "b", REG_SZ, std::string("2") + '\0');
+  const std::string middle = ExportTree("middle.reg");
+  Click(kIdReplace);
+  EXPECT_EQ(tree.Get(other, "b"), (RegValue{REG_SZ, std::string("2") + '\0'}));
+  EXPECT_EQ(ReadAll(search + ".Backup.REG"), first);
+  ASSERT_TRUE(host.Exists(search + ".Backup.2.REG"));
+
+  Import(search + ".Backup.2.REG");
+  EXPECT_EQ(ExportTree("after.reg"), middle);
+}
+
+// Jump names the top of the registry editor's tree as the editor's own
+// "Lastkey" value does: "Arbeitsplatz" when there is none, the first name
+// of a path that begins with one ("Computer"), none at all where the value
+// begins with a root key, as Wine's editor keeps it.
 TEST_F(EditorEndToEnd, JumpSetsTheRegistryEditorsLastKey) {
   const std::string applet = "Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
   const std::optional<RegValue> saved = test::ReadUserValue(applet, "Lastkey");
+  struct Case {
+    std::optional<std::string> before;
+    std::string root;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "Arbeitsplatz\\"},
+      {"Computer\\HKEY_LOCAL_MACHINE\\SOFTWARE", "Computer\\"},
+      {"HKEY_CURRENT_USER", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.before) {
+      test::WriteUserValue(applet, "Lastkey", {REG_SZ, *c.before + '\0'});
+    } else {
+      test::DeleteUserValue(applet, "Lastkey");
+    }
+    Type(kIdJumpPath, "  [hkcu\\" + tree.SubPath() + "]  ");
+    Click(kIdJump);
+    std::optional<RegValue> lastKey = test::ReadUserValue(applet, "Lastkey");
+    host.Run("taskkill.exe /f /im regedit.exe", WindowState::Minimized, true);
 
-  Type(kIdJumpPath, "  [hkcu\\" + tree.SubPath() + "]  ");
-  Click(kIdJump);
-  std::optional<RegValue> lastKey = test::ReadUserValue(applet, "Lastkey");
-  host.Run("taskkill.exe /f /im regedit.exe", WindowState::Minimized, true);
-
-  ASSERT_TRUE(lastKey);
-  EXPECT_EQ(lastKey->type, static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(std::string(lastKey->data.c_str()), "Arbeitsplatz\\HKEY_CURRENT_USER\\" + Upper(tree.SubPath()));
-  EXPECT_FALSE(host.Exists("lastkey.REG"));
+    ASSERT_TRUE(lastKey);
+    EXPECT_EQ(lastKey->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::string(lastKey->data.c_str()), c.root + "HKEY_CURRENT_USER\\" + Upper(tree.SubPath()));
+    EXPECT_FALSE(host.Exists("lastkey.REG"));
+  }
   EXPECT_TRUE(watcher->Seen().empty()) << "Jump shows nothing";
-  if (saved) test::WriteUserValue(applet, "Lastkey", *saved);
+  if (saved) {
+    test::WriteUserValue(applet, "Lastkey", *saved);
+  } else {
+    test::DeleteUserValue(applet, "Lastkey");
+  }
 }
 
 // The program lies in the build's top folder, above the tests folder.

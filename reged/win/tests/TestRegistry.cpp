@@ -77,4 +77,8 @@ void WriteUserValue(const std::string& key, const std::string& name, const RegVa
                      static_cast<DWORD>(value.data.size()));
 }
 
+void DeleteUserValue(const std::string& key, const std::string& name) {
+  ::RegDeleteKeyValueA(HKEY_CURRENT_USER, key.c_str(), name.c_str());
+}
+
 }  // namespace vsk::reged::win::test

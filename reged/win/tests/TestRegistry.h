@@ -46,5 +46,6 @@ class TestTree {
 // A value anywhere under HKEY_CURRENT_USER.
 std::optional<RegValue> ReadUserValue(const std::string& key, const std::string& name);
 void WriteUserValue(const std::string& key, const std::string& name, const RegValue& value);
+void DeleteUserValue(const std::string& key, const std::string& name);
 
 }  // namespace vsk::reged::win::test
