@@ -9,6 +9,7 @@ namespace vsk::reged {
 namespace {
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 constexpr std::uint64_t kRecoverySkip = 100;
+
 }  // namespace
 
 LineReader::LineReader(InputFile& file, Mode mode, std::size_t blockSize)
@@ -39,8 +40,7 @@ std::size_t LineReader::Refill(std::size_t keep) {
     // An occurrence lies within one line, and the current line is kept:
     // only the text behind the bytes already searched can hold a new one.
     const std::size_t from = end_ >= watch_.size() - 1 ? end_ - (watch_.size() - 1) : 0;
-    const std::string_view text(upper_.data() + from, end_ + got - from);
-    watched_ = text.find(watch_) != std::string_view::npos;
+    watched_ = FindBytes(upper_.data() + from, end_ + got - from, watch_) != nullptr;
   }
   if (ctrlZ_ == npos && mode_ != Mode::Plain) {
     if (const void* z = std::memchr(raw_.data() + end_, 0x1A, got))
@@ -138,31 +138,12 @@ bool LineReader::Next() {
 void LineReader::SetNeedle(std::string_view upperNeedle) {
   needle_.assign(upperNeedle);
   matchValid_ = false;
-#if !defined(__GLIBC__)
-  shift_.assign(256, needle_.size());
-  for (std::size_t i = 0; i + 1 < needle_.size(); ++i)
-    shift_[static_cast<unsigned char>(needle_[i])] = needle_.size() - 1 - i;
-#endif
 }
 
 std::size_t LineReader::Find(std::size_t from) const {
-  const std::size_t n = needle_.size();
-  if (end_ < from + n) return npos;
-#if defined(__GLIBC__)
-  const void* hit = memmem(upper_.data() + from, end_ - from, needle_.data(), n);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - upper_.data()) : npos;
-#else
-  // Horspool over the upper-cased block.
-  const char* text = upper_.data();
-  const unsigned char last = static_cast<unsigned char>(needle_[n - 1]);
-  std::size_t i = from;
-  while (i + n <= end_) {
-    const unsigned char c = static_cast<unsigned char>(text[i + n - 1]);
-    if (c == last && std::memcmp(text + i, needle_.data(), n - 1) == 0) return i;
-    i += shift_[c];
-  }
-  return npos;
-#endif
+  if (end_ < from + needle_.size()) return npos;
+  const char* hit = FindBytes(upper_.data() + from, end_ - from, needle_);
+  return hit ? static_cast<std::size_t>(hit - upper_.data()) : npos;
 }
 
 namespace {

@@ -115,7 +115,6 @@ class LineReader {
   bool watched_ = false;
 
   std::string needle_;
-  std::vector<std::size_t> shift_;  // Horspool shifts where memmem is missing
   bool matchValid_ = false;
   std::size_t matchPos_ = 0;  // first hit at or after a line start, or npos
 };

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "reged/Editor.h"
@@ -85,6 +85,56 @@ std::size_t SharedNames(std::string_view oldPath, std::string_view newPath) {
     if (oldEnd || newEnd || RegistryFoldChar(oldPath[i]) != RegistryFoldChar(newPath[i])) return names;
   }
 }
+
+// Value names compared as the registry compares them, kept as 64-bit hashes
+// in one flat table, so that a key with a hundred thousand values costs no
+// more per value than a small one. A false "held" only moves a deletion to
+// the front of its file or puts back a line the snapshot holds: harmless.
+class NameSet {
+ public:
+  void Reset(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * expected) capacity <<= 1;
+    slots_.assign(capacity, 0);
+    count_ = 0;
+  }
+  void Insert(std::string_view name) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (Place(slots_, Hash(name))) ++count_;
+  }
+  bool Contains(std::string_view name) const {
+    const std::uint64_t h = Hash(name);
+    for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == h) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+
+ private:
+  static std::uint64_t Hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(RegistryFoldChar(c))) * 1099511628211ull;
+    return h == 0 ? 1 : h;
+  }
+  static bool Place(std::vector<std::uint64_t>& slots, std::uint64_t h) {
+    for (std::size_t i = h & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i] == h) return false;
+      if (slots[i] == 0) {
+        slots[i] = h;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
+    for (const std::uint64_t h : slots_)
+      if (h != 0) Place(bigger, h);
+    slots_.swap(bigger);
+  }
+
+  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(16, 0);
+  std::size_t count_ = 0;
+};
 
 class ReplaceScan {
  public:
@@ -236,10 +286,11 @@ class ReplaceScan {
     return !form.Continues();
   }
 
-  std::string OldLines(const Value& v) const {
-    std::string lines;
-    for (std::size_t i = v.first; i < v.first + v.count; ++i) AppendLine(lines, Raw(i));
-    return lines;
+  void AppendOldLines(std::string& text, const Value& v) const {
+    // The value's lines stand one after the other in the section's text.
+    const std::size_t from = lines_[v.first].start;
+    const LineRef& last = lines_[v.first + v.count - 1];
+    text.append(text_, from, last.start + last.size + 2 - from);
   }
 
   // A renamed key (or a key below one): deleted under its old name and
@@ -260,21 +311,22 @@ class ReplaceScan {
       AppendLine(rep, head.substr(1));
     }
     AppendLine(rep, newLine);
-    std::unordered_set<std::string> written;
+    const std::vector<Value> values = Values();
+    written_.Reset(values.size());
     std::string lines, first;
-    for (const Value& v : Values()) {
+    for (const Value& v : values) {
       bool match = false;
       for (std::size_t i = v.first; i < v.first + v.count; ++i) match = match || lines_[i].match;
       if (!match || !Replaced(v, lines, first)) {
-        rep += OldLines(v);
-        written.insert(RegistryFold(ValueNameOf(Raw(v.first))));
+        AppendOldLines(rep, v);
+        written_.Insert(ValueNameOf(Raw(v.first)));
         continue;
       }
       const std::string_view oldName = ValueNameOf(Raw(v.first));
       const std::string_view newName = ValueNameOf(first);
-      if (oldName != newName) ValueDeletion(rep, frontValues_, newLine, oldName, written, writtenKeys_, newFolded);
+      if (oldName != newName) ValueDeletion(rep, frontValues_, newLine, oldName, written_, writtenKeys_, newFolded);
       rep += lines;
-      written.insert(RegistryFold(newName));
+      written_.Insert(newName);
     }
     out_.Bytes(rep);
 
@@ -300,13 +352,14 @@ class ReplaceScan {
   // deletes each new name and puts back the old lines, then the lines of
   // every value a rename landed on.
   void ValueSection(const std::string& path) {
-    std::vector<Value> values = Values();
+    const std::vector<Value> values = Values();
     const std::string_view head = Raw(0);
     std::string rep, undo, lines, first;
-    std::unordered_set<std::string> written, undoWritten, newNames;
-    std::vector<bool> changed(values.size(), false);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      const Value& v = values[k];
+    written_.Reset(values.size());
+    undoWritten_.Reset(values.size());
+    newNames_.Reset(values.size());
+    bool renamed = false;
+    for (const Value& v : values) {
       if (!lines_[v.first].match) continue;
       if (!Replaced(v, lines, first)) continue;
       if (rep.empty()) {
@@ -319,27 +372,26 @@ class ReplaceScan {
         AppendLine(rep, head);
         undo = rep;
       }
-      changed[k] = true;
       const std::string_view oldName = ValueNameOf(Raw(v.first));
       const std::string_view newName = ValueNameOf(first);
-      const std::string oldLines = OldLines(v);
       if (oldName != newName) {
-        ValueDeletion(rep, frontValues_, head, oldName, written, writtenKeys_, path);
-        ValueDeletion(undo, undoFrontValues_, head, newName, undoWritten, undoWrittenKeys_, path);
-        newNames.insert(RegistryFold(newName));
+        ValueDeletion(rep, frontValues_, head, oldName, written_, writtenKeys_, path);
+        ValueDeletion(undo, undoFrontValues_, head, newName, undoWritten_, undoWrittenKeys_, path);
+        newNames_.Insert(newName);
+        renamed = true;
       }
       rep += lines;
-      undo += oldLines;
-      written.insert(RegistryFold(newName));
-      undoWritten.insert(RegistryFold(oldName));
+      AppendOldLines(undo, v);
+      written_.Insert(newName);
+      undoWritten_.Insert(oldName);
     }
     if (rep.empty()) return;
     ++result_.counts.values;
     // The undo file deletes the new names: a value the snapshot holds under
     // one of them comes back after the deletions.
-    if (!newNames.empty()) {
+    if (renamed) {
       for (const Value& v : values)
-        if (newNames.count(RegistryFold(ValueNameOf(Raw(v.first)))) != 0) undo += OldLines(v);
+        if (newNames_.Contains(ValueNameOf(Raw(v.first)))) AppendOldLines(undo, v);
     }
     out_.Bytes(rep);
     undo_.Bytes(undo);
@@ -350,11 +402,11 @@ class ReplaceScan {
   // "name"=- in a file's text, or in its front when the file has written
   // that name (or into that key, from another section) before.
   static void ValueDeletion(std::string& text, std::string& front, std::string_view keyLine, std::string_view name,
-                            const std::unordered_set<std::string>& written,
-                            const std::set<std::string, std::less<>>& writtenKeys, const std::string& keyFolded) {
+                            const NameSet& written, const std::set<std::string, std::less<>>& writtenKeys,
+                            const std::string& keyFolded) {
     std::string line(name);
     line += "=-";
-    if (written.count(RegistryFold(name)) == 0 && writtenKeys.count(keyFolded) == 0) {
+    if (!written.Contains(name) && writtenKeys.count(keyFolded) == 0) {
       AppendLine(text, line);
       return;
     }
@@ -486,6 +538,7 @@ class ReplaceScan {
   std::set<std::string, std::less<>> writtenKeys_;
   std::set<std::string, std::less<>> undoWrittenKeys_;
   std::string frontValues_, frontKeys_;
+  NameSet written_, undoWritten_, newNames_;  // of the section being written
   std::string undoFrontValues_, undoFrontKeys_;
 };
 

@@ -3,14 +3,31 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vsk::reged {
 
 void UpperCopy(const char* src, char* dst, std::size_t size) {
-  // Eight bytes at a time: this runs over every byte of a snapshot. A byte
-  // gets 0x20 taken off when it lies in 'a'..'z'; bytes from 0x80 on stay.
+  // This runs over every byte of a snapshot.
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: moved so that a..z are the 26 smallest signed
+  // bytes, they lose 0x20.
+  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+  const __m128i bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, bias), limit);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(x, _mm_and_si128(lower, bit)));
+  }
+#endif
+  // Eight bytes at a time: a byte gets 0x20 taken off when it lies in
+  // 'a'..'z'; bytes from 0x80 on stay.
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t x;
     std::memcpy(&x, src + i, 8);
@@ -22,6 +39,34 @@ void UpperCopy(const char* src, char* dst, std::size_t size) {
     std::memcpy(dst + i, &x, 8);
   }
   for (; i < size; ++i) dst[i] = UpperChar(src[i]);
+}
+
+const char* FindBytes(const char* text, std::size_t size, std::string_view part) {
+  const std::size_t n = part.size();
+  if (n == 0) return text;
+  if (size < n) return nullptr;
+  if (n == 1) return static_cast<const char*>(std::memchr(text, part[0], size));
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Candidates where the first and the last byte of part both stand, sixteen
+  // places at a time; only those are compared whole. Much faster than a
+  // general search on texts where part's beginning recurs everywhere.
+  const __m128i first = _mm_set1_epi8(part[0]);
+  const __m128i last = _mm_set1_epi8(part[n - 1]);
+  for (; i + n - 1 + 16 <= size; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + n - 1));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(text + i + at + 1, part.data() + 1, n - 2) == 0) return text + i + at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  const std::size_t at = std::string_view(text + i, size - i).find(part);
+  return at == std::string_view::npos ? nullptr : text + i + at;
 }
 
 std::string Upper(std::string_view text) {

@@ -13,6 +13,9 @@ constexpr char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<c
 
 // Upper-cases size bytes from src into dst (which may be src).
 void UpperCopy(const char* src, char* dst, std::size_t size);
+
+// The first occurrence of part in the size bytes at text, or nullptr.
+const char* FindBytes(const char* text, std::size_t size, std::string_view part);
 std::string Upper(std::string_view text);
 
 // Every occurrence of from, left to right and without overlap, becomes to.

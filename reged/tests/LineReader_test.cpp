@@ -158,7 +158,7 @@ TEST(UpperCopy, FoldsExactlyTheLettersAToZ) {
   std::string all;
   for (int rep = 0; rep < 9; ++rep)
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  for (std::size_t offset = 0; offset < 8; ++offset) {
+  for (std::size_t offset = 0; offset < 17; ++offset) {
     const std::string part = all.substr(offset);
     std::string upper(part.size(), '\0');
     UpperCopy(part.data(), upper.data(), part.size());
@@ -166,6 +166,30 @@ TEST(UpperCopy, FoldsExactlyTheLettersAToZ) {
       const char c = part[i];
       ASSERT_EQ(upper[i], (c >= 'a' && c <= 'z') ? c - 32 : c) << "byte " << int(static_cast<unsigned char>(c));
     }
+  }
+}
+
+// The search the scans run over every block: against the plain search, on
+// texts where the needle's first or last byte (or both) recur everywhere,
+// with hits at every place relative to the sixteen-byte steps.
+TEST(FindBytes, FindsWhatAPlainSearchFinds) {
+  unsigned seed = 11;
+  auto rnd = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const std::string alphabet = "PRODUCT1[]\\";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(rnd(80), ' ');
+    for (char& c : text) c = alphabet[rnd(static_cast<unsigned>(alphabet.size()))];
+    std::string needle(1 + rnd(9), ' ');
+    for (char& c : needle) c = alphabet[rnd(static_cast<unsigned>(alphabet.size()))];
+    if (rnd(2) != 0 && text.size() > needle.size())
+      text.replace(rnd(static_cast<unsigned>(text.size() - needle.size())), needle.size(), needle);
+    const std::size_t plain = text.find(needle);
+    const char* found = FindBytes(text.data(), text.size(), needle);
+    ASSERT_EQ(found ? static_cast<std::size_t>(found - text.data()) : std::string::npos, plain)
+        << "text " << text << " needle " << needle;
   }
 }
 
