@@ -588,7 +588,7 @@ void Editor::Replace(std::string_view searchField, std::string_view replacementF
   if (outWritten && !result.replaceFront.empty()) outWritten = PutFront(replaceName, result.replaceFront);
   if (!outWritten || !undoWritten) {
     host_.Delete(pendingUndo);
-    ShowWriteFailed(outWritten ? pendingUndo : replaceName);
+    ShowWriteFailed(outWritten ? FreeUndoName(replaceName, ".Replace.") : replaceName);
     return;
   }
   ShowCounts("Replace", *search, result.counts, "Replace-Import wird angezeigt.");
