@@ -10,8 +10,11 @@
 namespace vsk::reged::win {
 namespace {
 
-// How long a started program may take to show its window.
+// How long a started program may take to show its window and to take the
+// foreground with it.
 constexpr DWORD kInputIdleWait = 10000;
+constexpr DWORD kForegroundWait = 3000;
+constexpr DWORD kPoll = 20;
 
 class WinInputFile final : public InputFile {
  public:
@@ -130,9 +133,16 @@ bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) 
   if (wait) {
     ::WaitForSingleObject(process.Get(), INFINITE);
   } else {
-    // A program left running (the text editor) gets its window up before
-    // the next question appears, so that it does not come up over it.
+    // A program left running (the text editor) gets its window up, and
+    // takes the foreground, before the next question appears: otherwise it
+    // comes up over the question, or takes the keyboard from it.
     ::WaitForInputIdle(process.Get(), kInputIdleWait);
+    for (DWORD waited = 0; waited < kForegroundWait; waited += kPoll) {
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(::GetForegroundWindow(), &owner);
+      if (owner == info.dwProcessId || ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) break;
+      ::Sleep(kPoll);
+    }
   }
   return true;
 }
