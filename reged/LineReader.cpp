@@ -162,12 +162,9 @@ const char* FindLast(const char* begin, const char* end, char c) {
 bool LineReader::SkipToMatch() {
   skippedKey_ = {};
   skippedContinues_ = false;
-  if (mode_ != Mode::Snapshot || !started_ || finished_ || DataEnded() || needle_.empty()) return false;
-  const std::size_t stop = std::min(ctrlZ_, end_);
-  if (pos_ >= stop) return false;
-  const std::size_t hit = NextHit();
   // The line holding the next hit, or the last line begun in this block.
-  const std::size_t target = hit != npos && hit < stop ? hit : stop - 1;
+  const std::size_t target = SkipTarget();
+  if (target == npos) return false;
   const char* raw = raw_.data();
   const char* cr = FindLast(raw + pos_, raw + target, '\r');
   if (!cr) return false;
@@ -196,6 +193,14 @@ bool LineReader::SkipToMatch() {
   return true;
 }
 
+std::size_t LineReader::SkipTarget() {
+  if (mode_ != Mode::Snapshot || !started_ || finished_ || DataEnded() || needle_.empty()) return npos;
+  const std::size_t stop = std::min(ctrlZ_, end_);
+  if (pos_ >= stop) return npos;
+  const std::size_t hit = NextHit();
+  return hit != npos && hit < stop ? hit : stop - 1;
+}
+
 std::size_t LineReader::NextHit() {
   if (!matchValid_ || (matchPos_ != npos && matchPos_ < pos_)) {
     matchPos_ = Find(pos_);
@@ -205,15 +210,12 @@ std::size_t LineReader::NextHit() {
 }
 
 bool LineReader::SkipToSection() {
-  if (mode_ != Mode::Snapshot || !started_ || finished_ || DataEnded() || needle_.empty()) return false;
-  const std::size_t stop = std::min(ctrlZ_, end_);
-  if (pos_ >= stop) return false;
-  const std::size_t hit = NextHit();
   // The section holding the next hit begins behind the last empty line
   // before it; without a hit, the last section begun in this block is kept
   // for the next block. The byte behind every carriage return looked at is
   // in the block, so a line feed there is seen.
-  const std::size_t target = hit != npos && hit < stop ? hit : stop - 1;
+  const std::size_t target = SkipTarget();
+  if (target == npos) return false;
   const char* raw = raw_.data();
   for (const char* end = raw + target;;) {
     const char* cr = FindLast(raw + pos_, end, '\r');

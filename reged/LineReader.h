@@ -92,6 +92,9 @@ class LineReader {
   std::size_t Find(std::size_t from) const;
   // Where the next hit lies, from pos_ on, or npos.
   std::size_t NextHit();
+  // Where a skip may go up to: the next hit in the block, or else the block's
+  // last byte before a 0x1A or its end; npos when no skip can be made.
+  std::size_t SkipTarget();
 
   InputFile& file_;
   Mode mode_;

@@ -396,9 +396,7 @@ TEST(Jump, NamesTheTopOfTheTreeAsTheRegistryEditorsLastkeyDoes) {
             u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft"
             u"\\Windows\\CurrentVersion\\Applets\\Regedit]\r\n\"View\"=dword:00000001\r\n" +
             *c.lastkey + u"\r\n\r\n";
-        std::string bytes("\xFF\xFE", 2);
-        for (const char16_t ch : text) bytes += {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
-        host.Put("lastkey.REG", bytes);
+        host.Put("lastkey.REG", test::Utf16(text));
       }
     };
     Editor editor(host, {});
@@ -502,8 +500,7 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   std::u16string text =
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\T\\Zqn\u0141ukasz]\r\n\"v\"=\"1\"\r\n\r\n"
       u"[HKEY_USERS\\T\\ZqnPlain]\r\n\"a\"=\"1\"\r\n\r\n";
-  std::string unicode("\xFF\xFE", 2);
-  for (const char16_t ch : text) unicode += {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+  const std::string unicode = test::Utf16(text);
   FakeHost host;
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", unicode);

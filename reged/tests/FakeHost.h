@@ -169,6 +169,16 @@ class FakeHost : public Host {
   }
 };
 
+// UTF-16LE with byte-order mark, as the registry editor's "/e" writes it.
+inline std::string Utf16(const std::u16string& text) {
+  std::string out("\xFF\xFE", 2);
+  for (const char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
 // Joins lines with CR LF after each.
 inline std::string Lines(std::initializer_list<std::string_view> lines) {
   std::string out;

@@ -11,15 +11,6 @@
 namespace vsk::reged {
 namespace {
 
-std::string Utf16(const std::u16string& text) {
-  std::string out("\xFF\xFE", 2);
-  for (const char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
-
 TEST(SnapshotNotes, TheConversionNotesEverySectionThatLostCharacters) {
   const std::u16string input =
       u"Windows Registry Editor Version 5.00\r\n\r\n"
@@ -30,7 +21,7 @@ TEST(SnapshotNotes, TheConversionNotesEverySectionThatLostCharacters) {
       u"[HKEY_USERS\\S\\Expand]\r\n\"x\"=hex(2):41,01,00,00\r\n\r\n"  // U+0141 in a byte list
       u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n"        // kept as UTF-16 bytes
       u"[HKEY_USERS\\S\\Fine]\r\n\"f\"=\"\u00e4 ? \u20ac\"\r\n\"h\"=hex(2):e4,00,00,00\r\n\r\n";
-  test::StringInput in(Utf16(input), 5);
+  test::StringInput in(test::Utf16(input), 5);
   std::string out;
   test::StringOutput file(out);
   SnapshotNotes notes;

@@ -184,17 +184,8 @@ TEST(EnsureSnapshot, NoSnapshotAtAllStopsTheCommandWithAMessage) {
   }
 }
 
-std::string Utf16(const std::string& latin1) {
-  std::string out("\xFF\xFE", 2);
-  for (const char c : latin1) {
-    out += c;
-    out += '\0';
-  }
-  return out;
-}
-
 TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
-  RegeditHost host(false, Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n"));
+  RegeditHost host(false, test::Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\u00DC]\r\n\r\n"));
   Editor editor(host, {});
   EXPECT_TRUE(editor.EnsureSnapshot());
   EXPECT_EQ(host.Get("!ALL.REG"), "REGEDIT4\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n");

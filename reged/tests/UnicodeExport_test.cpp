@@ -9,15 +9,6 @@ namespace {
 
 // UTF-16LE with byte-order mark; \u escapes are not needed: each byte of the
 // Latin-1 text is one code unit, and surrogates come in as given.
-std::string Utf16(const std::u16string& text) {
-  std::string out("\xFF\xFE", 2);
-  for (const char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
-
 // A byte list as the registry editor lays it out, perLine bytes a line.
 std::u16string HexLines(const std::u16string& head, const std::string& bytes, std::size_t perLine) {
   static const char* digits = "0123456789abcdef";
@@ -54,7 +45,7 @@ TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
       HexLines(u"\"Fonts\"=hex(7):", Wide(fonts), 10) + HexLines(u"\"Bin\"=hex:", "\x01\x02\x03", 2) +
       u"\"Odd\"=hex(2):41,00,42\r\n"
       u"\r\n";
-  test::StringInput in(Utf16(input), 7);  // small reads split code units
+  test::StringInput in(test::Utf16(input), 7);  // small reads split code units
   std::string out;
   test::StringOutput file(out);
   ASSERT_TRUE(ConvertUnicodeExport(in, file));
@@ -75,7 +66,7 @@ TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
 }
 
 TEST(UnicodeExport, RecognisesTheByteOrderMark) {
-  test::StringInput unicode(Utf16(u"W"));
+  test::StringInput unicode(test::Utf16(u"W"));
   test::StringInput ansi("REGEDIT4\r\n");
   test::StringInput tiny("\xFF");
   EXPECT_TRUE(IsUnicodeExport(unicode));

@@ -227,17 +227,24 @@ std::string Expand(const std::string& text, const CaseNames& names) {
 
 // Reads a tree in the form of the table, or the registry editor's export
 // of the case's key (as UTF-8, lines ended by CR LF).
-Tree ParseTree(const std::string& text, const std::string& root) {
-  Tree tree;
-  std::vector<std::string>* values = nullptr;
-  std::string pending;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
+// Calls each with every line of text (lines ended by LF or CR LF).
+template <typename Each>
+void ForEachLine(const std::string& text, Each&& each) {
+  for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    each(line);
+  }
+}
+
+Tree ParseTree(const std::string& text, const std::string& root) {
+  Tree tree;
+  std::vector<std::string>* values = nullptr;
+  std::string pending;
+  ForEachLine(text, [&](std::string line) {
     if (!pending.empty()) {
       line = pending + line.substr(line.find_first_not_of(' '));
       pending.clear();
@@ -245,18 +252,18 @@ Tree ParseTree(const std::string& text, const std::string& root) {
     if (!line.empty() && line.back() == '\\' && line[0] != '[') {
       line.pop_back();
       pending = line;
-      continue;
+      return;
     }
-    if (line.empty() || line.starts_with("Windows Registry Editor")) continue;
+    if (line.empty() || line.starts_with("Windows Registry Editor")) return;
     if (line[0] == '[') {
       std::string path = line.substr(1, line.size() - 2);
       if (path.starts_with(root)) path.erase(0, root.size());
       if (path.starts_with("\\")) path.erase(0, 1);
       values = &tree[path];
-      continue;
+      return;
     }
     if (values) values->push_back(line);
-  }
+  });
   for (auto& [path, lines] : tree) std::sort(lines.begin(), lines.end());
   // The case's own key is always there; it counts when it holds values.
   if (auto it = tree.find(""); it != tree.end() && it->second.empty()) tree.erase(it);
@@ -275,19 +282,14 @@ std::string Print(const Tree& tree) {
 // The case's tree as a Unicode REG file, as the registry editor imports it.
 std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath) {
   std::string text = "Windows Registry Editor Version 5.00\r\n";
-  std::size_t pos = 0;
-  while (pos < tree.size()) {
-    std::size_t end = tree.find('\n', pos);
-    if (end == std::string::npos) end = tree.size();
-    const std::string line = tree.substr(pos, end - pos);
-    pos = end + 1;
+  ForEachLine(tree, [&](const std::string& line) {
     if (!line.empty() && line[0] == '[') {
       const std::string rel = line.substr(1, line.size() - 2);
       text += "\r\n[" + rootPath + (rel.empty() ? "" : "\\" + rel) + "]\r\n";
     } else {
       text += line + "\r\n";
     }
-  }
+  });
   const std::wstring wide = WideFromUtf8(text);
   std::string bytes("\xFF\xFE", 2);
   bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
