@@ -1,9 +1,11 @@
 // Expands a key with many sub keys and fills the value list of a key with
 // many values in the real main window, and times beside them the bare
-// registry calls the window cannot do without: per sub key one open with
-// backup semantics, one key information query and the close; per value the
-// two reads (4 bytes, then the size asked for). The keys are made under
-// HKCU\Software\vsk-bench\<pid> and removed afterwards.
+// registry calls of the same work: per sub key one open with backup
+// semantics, one key information query and the close; per value the two
+// reads by name (4 bytes, then the size asked for). The window reads each
+// value with its name in one call, so its list may take less than these.
+// The keys are made under HKCU\Software\vsk-bench\<pid> and removed
+// afterwards.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -196,15 +198,15 @@ int main() {
       expand[i].items = w.nodes;
       fill[i].items = w.rows;
     }
-    auto print = [](const char* what, int n, const char* unit, const Figures& f) {
+    auto print = [](const char* what, int n, const char* unit, double goal, const Figures& f) {
       std::printf(
-          "%s %5d %-9s window %.3f s | bare calls %.3f s, ratio %.2f (goal <= 1.5) | with the name "
+          "%s %5d %-9s window %.3f s | bare calls %.3f s, ratio %.2f (goal <= %.1f) | with the name "
           "enumeration %.3f s, ratio %.2f | %d shown\n",
-          what, n, unit, f.window, f.bare, f.window / f.bare, f.bare + f.enumeration,
+          what, n, unit, f.window, f.bare, f.window / f.bare, goal, f.bare + f.enumeration,
           f.window / (f.bare + f.enumeration), f.items);
     };
-    print("expand", keys, "sub keys:", expand[i]);
-    print("list  ", values, "values:", fill[i]);
+    print("expand", keys, "sub keys:", 1.5, expand[i]);
+    print("list  ", values, "values:", 1.3, fill[i]);
   }
   std::printf(
       "growth from half to full size (linear: 2.0): expand window %.2f, bare %.2f; list window %.2f, bare %.2f\n",

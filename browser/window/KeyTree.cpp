@@ -60,6 +60,15 @@ void SortNames(std::vector<std::string>& names) {
     std::stable_sort(names.begin(), names.end(), CollateLess);
 }
 
+std::vector<std::size_t> NameOrder(const std::vector<std::string>& names) {
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (!std::is_sorted(names.begin(), names.end(), CollateLess))
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](std::size_t a, std::size_t b) { return CollateLess(names[a], names[b]); });
+  return order;
+}
+
 bool SameCollated(const std::string& a, const std::string& b) { return Collate(a, b) == CSTR_EQUAL; }
 
 TfrmRegBrowser::NodeData* TfrmRegBrowser::Data(HTREEITEM node) const {

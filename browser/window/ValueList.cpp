@@ -1,11 +1,11 @@
 // TfrmRegBrowser: the value list of the current key and the hex view.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
-#include "browser/registry/NTReg.h"
 #include "browser/registry/ReadingOpen.h"
 #include "browser/window/BrowserCore.h"
 #include "browser/window/Pictures.h"
@@ -112,73 +112,110 @@ int TfrmRegBrowser::SelectedRow() const {
 int TfrmRegBrowser::SelectedRowCount() const { return ListView_GetSelectedCount(lvRegistry_); }
 
 reg::Status TfrmRegBrowser::ShowKeyValues(const std::string& subPath) {
-  std::vector<std::string> names;
-  {
-    reg::TNTRegistry registry;
-    registry.SetRootKey(PathManager_->RootKey);
-    registry.OpenKeyBackupMode(subPath);
-    registry.GetValueNames(names);
-    registry.CloseKey();
-  }
-  SortNames(names);
-  return FillValueList(subPath, std::move(names));
-}
-
-reg::Status TfrmRegBrowser::FillValueList(const std::string& subPath, std::vector<std::string> names) {
   UpdateLock lock(lvRegistry_, listUpdates_);
   ClearValueList();
   struct Shown {  // the rows go to the list view once, however this ends
     TfrmRegBrowser* self;
     ~Shown() { self->ShowRows(); }
   } shown{this};
-  rows_.reserve(names.size() + 2);
   reg::RegistryApi& api = reg::Api();
   reg::Key raw = 0;
   if (const reg::Status opened = reg::OpenKeyToRead(api, PathManager_->RootKey, subPath, &raw); opened != reg::kSuccess)
     return opened;
   reg::KeyHandle key(api, raw);
-  // The default value has the empty name, which sorts first; a registry
-  // that lists it by itself still gives only one row for it.
-  if (names.empty() || !names.front().empty()) names.insert(names.begin(), std::string());
-  AddLastWriteRow(key.Get());
-
-  std::vector<std::uint8_t> big;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    std::uint8_t small[4]{};
-    std::uint32_t size = sizeof small;
-    std::uint32_t type = 0;
-    ValueText text;
-    bool unset = false;
-    reg::Status status = api.QueryValueEx(key.Get(), name, &type, small, &size);
-    if (status == reg::kSuccess) {
-      text = FormatValueData(type, small, size);
-    } else if (status == reg::kMoreData) {
-      // Exactly the size the registry asked for.
-      big.assign(size, 0);
-      std::uint32_t bigSize = size;
-      if (api.QueryValueEx(key.Get(), name, &type, big.data(), &bigSize) == reg::kSuccess) {
-        text = FormatValueData(type, big.data(), bigSize);
-      } else {
-        text.data = std::string(kValueNotRead);
-      }
-    } else {
-      unset = true;  // for the default value: the key has none
-    }
-    if (i == 0 && unset) text.data = std::string(kValueNotSet);
-    int row = AddRow(i == 0 ? std::string("(Default)") : name, text.picture);
-    rows_[static_cast<std::size_t>(row)].pinned = i == 0;
-    SetRowText(row, 1, text.typeName);
-    SetRowText(row, 2, text.data);
-  }
+  FillValueList(key.Get());
   return reg::kSuccess;
 }
 
-void TfrmRegBrowser::AddLastWriteRow(reg::Key key) {
-  reg::FileTime ft;
-  if (reg::Api().QueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              &ft) != reg::kSuccess)
-    return;
+namespace {
+
+struct ReadValue {
+  std::string name;
+  ValueText text;
+};
+
+// What the key information tells of the values.
+struct ValueCounts {
+  std::uint32_t count = 0;
+  std::uint32_t maxName = 256;
+  std::uint32_t maxData = 4096;
+  bool known = false;  // else the values are read until the first index that fails
+};
+
+// Name, type and data of every value, one call each: reading the names
+// first and then every value by its name took three calls for most values.
+// An index the registry will not give is left out, as a name it will not
+// list. The count comes from the key information, where there is one:
+// some keys answer every index with an error and never "no more items".
+std::vector<ReadValue> ReadValues(reg::RegistryApi& api, reg::Key key, const ValueCounts& counts) {
+  std::vector<ReadValue> values;
+  values.reserve(counts.count);
+  // Room for names of two bytes a character, as double-byte code pages
+  // spell them.
+  std::string name(2 * std::size_t{counts.maxName} + 2, '\0');
+  std::vector<std::uint8_t> data(std::max<std::uint32_t>(counts.maxData, 1));
+  for (std::uint32_t i = 0; !counts.known || i < counts.count; ++i) {
+    std::uint32_t type = 0;
+    std::uint32_t dataLen = 0;
+    reg::Status s = reg::kMoreData;
+    // A value that grew since the key information was read asks for more.
+    for (int attempt = 0; attempt < 3 && s == reg::kMoreData; ++attempt) {
+      if (attempt > 0) {
+        name.resize(name.size() * 2);
+        data.resize(std::max<std::size_t>(data.size() * 2, dataLen));
+      }
+      auto nameLen = static_cast<std::uint32_t>(name.size());
+      dataLen = static_cast<std::uint32_t>(data.size());
+      s = api.EnumValue(key, i, name.data(), &nameLen, &type, data.data(), &dataLen);
+    }
+    if (s != reg::kSuccess) {
+      if (!counts.known) break;
+      continue;
+    }
+    values.push_back({std::string(name.c_str()), FormatValueData(type, data.data(), dataLen)});
+  }
+  return values;
+}
+
+}  // namespace
+
+void TfrmRegBrowser::FillValueList(reg::Key key) {
+  reg::RegistryApi& api = reg::Api();
+  ValueCounts counts;
+  reg::FileTime changed;
+  // Without the key information only the time is missing.
+  counts.known = api.QueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, &counts.count, &counts.maxName,
+                                  &counts.maxData, nullptr, &changed) == reg::kSuccess;
+  if (!counts.known) counts = ValueCounts{}, changed = {};
+  std::vector<ReadValue> values = ReadValues(api, key, counts);
+  std::vector<std::string> names;
+  names.reserve(values.size());
+  for (const ReadValue& v : values) names.push_back(v.name);
+  const std::vector<std::size_t> order = NameOrder(names);
+
+  rows_.reserve(values.size() + 2);
+  AddLastWriteRow(changed);
+  // The default value has the empty name, which sorts first; without one
+  // the key has no default value. It gives one row, however it is listed.
+  const bool hasDefault = !order.empty() && values[order.front()].name.empty();
+  ValueText defaultText;
+  if (hasDefault) {
+    defaultText = values[order.front()].text;
+  } else {
+    defaultText.data = std::string(kValueNotSet);
+  }
+  auto add = [this](const std::string& caption, const ValueText& text, bool pinned) {
+    const int row = AddRow(caption, text.picture);
+    rows_[static_cast<std::size_t>(row)].pinned = pinned;
+    SetRowText(row, 1, text.typeName);
+    SetRowText(row, 2, text.data);
+  };
+  add("(Default)", defaultText, true);
+  for (std::size_t i : order)
+    if (!values[i].name.empty()) add(values[i].name, values[i].text, false);
+}
+
+void TfrmRegBrowser::AddLastWriteRow(const reg::FileTime& ft) {
   if (ft.low == 0 || ft.high == 0) return;
   SYSTEMTIME local{};
   if (!FileTimeToLocalDateTime(ft, local)) return;

@@ -70,6 +70,9 @@ using UniqueAccel = win::Unique<HACCEL, AccelTraits>;
 // Sorts key or value names as the tree and the list show them: the user's
 // collation with case ignored.
 void SortNames(std::vector<std::string>& names);
+// The same order for items known by their names: the places of the names,
+// sorted.
+std::vector<std::size_t> NameOrder(const std::vector<std::string>& names);
 // Equal in that order: the same name to the registry's eyes.
 bool SameCollated(const std::string& a, const std::string& b);
 
@@ -229,8 +232,10 @@ class TfrmRegBrowser final : public win::Window {
   int StatusHeight() const;
 
   // Value list.
-  reg::Status FillValueList(const std::string& subPath, std::vector<std::string> names);
-  void AddLastWriteRow(reg::Key key);
+  // Rows of the "(Geändert)" time, the default value and the named values
+  // of the open key.
+  void FillValueList(reg::Key key);
+  void AddLastWriteRow(const reg::FileTime& lastWrite);
   int AddRow(const std::string& caption, int picture);
   void SetRowText(int row, int column, const std::string& ansi);
   void ClearValueList();

@@ -20,6 +20,7 @@
 
 #include "browser/registry/RegistryApi.h"
 #include "browser/registry/tests/WideNames.h"
+#include "browser/search/tests/ForwardingRegistry.h"
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
@@ -792,6 +793,93 @@ TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
     EXPECT_EQ(rows[i + 1].type, expected[i].type) << win::WideToUtf8(expected[i].name);
     EXPECT_EQ(rows[i + 1].data, expected[i].data) << win::WideToUtf8(expected[i].name);
     EXPECT_EQ(rows[i + 1].picture, expected[i].picture) << win::WideToUtf8(expected[i].name);
+  }
+}
+
+// The real registry, watched and bent where the test key's values are read:
+// calls counted, and the key information refused or telling too little.
+class ValueReads final : public reg::test::ForwardingRegistry {
+ public:
+  explicit ValueReads(std::string sub)
+      : ForwardingRegistry(reg::Api()), sub_(std::move(sub)), real_(reg::SetApi(this)) {}
+  ~ValueReads() override { reg::SetApi(real_); }
+  ValueReads(const ValueReads&) = delete;
+  ValueReads& operator=(const ValueReads&) = delete;
+
+  enum class Info { AsItIs, Refused, TooSmall };
+  Info info = Info::AsItIs;
+  int enumerations = 0;
+  int queries = 0;
+
+  reg::Status OpenKeyEx(reg::Key parent, const std::string& subKey, std::uint32_t access, reg::Key* result) override {
+    const reg::Status s = ForwardingRegistry::OpenKeyEx(parent, subKey, access, result);
+    if (s == reg::kSuccess && parent == reg::kCurrentUser && subKey == sub_) key_ = *result;
+    return s;
+  }
+  reg::Status QueryInfoKey(reg::Key key, char* className, std::uint32_t* classLen, std::uint32_t* subKeys,
+                           std::uint32_t* maxSubKeyLen, std::uint32_t* maxClassLen, std::uint32_t* values,
+                           std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen,
+                           std::uint32_t* securityDescriptorLen, reg::FileTime* lastWriteTime) override {
+    if (key == key_ && info == Info::Refused) return reg::kAccessDenied;
+    const reg::Status s =
+        ForwardingRegistry::QueryInfoKey(key, className, classLen, subKeys, maxSubKeyLen, maxClassLen, values,
+                                         maxValueNameLen, maxValueLen, securityDescriptorLen, lastWriteTime);
+    if (key == key_ && info == Info::TooSmall) {
+      if (maxValueNameLen) *maxValueNameLen = 1;
+      if (maxValueLen) *maxValueLen = 1;
+    }
+    return s;
+  }
+  reg::Status EnumValue(reg::Key key, std::uint32_t index, char* name, std::uint32_t* nameLen, std::uint32_t* type,
+                        std::uint8_t* data, std::uint32_t* dataLen) override {
+    if (key == key_) ++enumerations;
+    return ForwardingRegistry::EnumValue(key, index, name, nameLen, type, data, dataLen);
+  }
+  reg::Status QueryValueEx(reg::Key key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                           std::uint32_t* dataLen) override {
+    if (key == key_) ++queries;
+    return ForwardingRegistry::QueryValueEx(key, name, type, data, dataLen);
+  }
+
+ private:
+  std::string sub_;
+  reg::RegistryApi* real_;
+  reg::Key key_ = 0;
+};
+
+TEST_F(BrowserTest, EveryValueIsReadOnceWithItsNameAndTheListStandsWithoutTheKeyInformation) {
+  key_.SetString("", "", "default");
+  key_.SetString("", "long", std::string(5000, 'x'));
+  key_.Set("", "number", REG_DWORD, {7, 0, 0, 0});
+  key_.SetString("", "Zeta", "z");
+  struct Case {
+    const char* what;
+    ValueReads::Info info;
+    bool timeRow;
+  };
+  for (const Case& c :
+       {Case{"as it is", ValueReads::Info::AsItIs, true}, Case{"lengths too small", ValueReads::Info::TooSmall, true},
+        Case{"key information refused", ValueReads::Info::Refused, false}}) {
+    SCOPED_TRACE(c.what);
+    TreeView_SelectItem(tree(), form_.TopNode());
+    ValueReads reads(key_.Sub(""));
+    reads.info = c.info;
+    ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+    std::vector<std::wstring> names;
+    for (const Row& row : Rows()) names.push_back(row.name);
+    std::vector<std::wstring> expected = {L"(Default)", L"long", L"number", L"Zeta"};
+    if (c.timeRow) expected.insert(expected.begin(), L"(Geändert)");
+    EXPECT_EQ(names, expected);
+    std::wstring data(6000, L'\0');
+    ListView_GetItemText(form_.lvRegistry(), RowOf(L"long"), 2, data.data(), static_cast<int>(data.size()));
+    data.resize(wcslen(data.c_str()));
+    EXPECT_TRUE(data == std::wstring(5000, L'x')) << "shown: " << data.size() << " characters";
+    EXPECT_EQ(Rows()[RowOf(L"(Default)")].data, L"default");
+    EXPECT_EQ(Rows()[RowOf(L"number")].data, L"0x00000007 (7)");
+    EXPECT_EQ(reads.queries, 0);
+    if (c.info == ValueReads::Info::AsItIs) {
+      EXPECT_EQ(reads.enumerations, 4) << "one call a value";
+    }
   }
 }
 
