@@ -61,4 +61,43 @@ inline FILETIME LastWriteTime(const std::wstring& sub) {
 
 inline bool SameTime(const FILETIME& a, const FILETIME& b) { return ::CompareFileTime(&a, &b) == 0; }
 
+// Everything below HKCU\sub as lines: each key's path and last write time,
+// each value's name, type and data, in the registry's order. Two snapshots
+// are equal when nothing below the key was made, changed or deleted.
+inline void AddSnapshot(HKEY key, const std::wstring& path, std::vector<std::wstring>& lines) {
+  FILETIME time{};
+  DWORD subKeys = 0, values = 0, maxName = 0, maxData = 0;
+  ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, &maxName, &maxData, nullptr,
+                     &time);
+  lines.push_back(L"[" + path + L"] " + std::to_wstring(time.dwHighDateTime) + L":" +
+                  std::to_wstring(time.dwLowDateTime));
+  std::wstring name(maxName + 1, L'\0');
+  std::vector<BYTE> data(maxData + 1);
+  for (DWORD i = 0; i < values; ++i) {
+    DWORD nameLen = maxName + 1, dataLen = maxData + 1, type = 0;
+    if (::RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS)
+      continue;
+    std::wstring line = L"  " + name.substr(0, nameLen) + L" " + std::to_wstring(type) + L":";
+    for (DWORD b = 0; b < dataLen; ++b) line += std::to_wstring(data[b]) + L",";
+    lines.push_back(line);
+  }
+  wchar_t child[256];
+  for (DWORD i = 0; i < subKeys; ++i) {
+    DWORD len = 256;
+    if (::RegEnumKeyExW(key, i, child, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
+    HKEY sub = nullptr;
+    if (::RegOpenKeyExW(key, child, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    AddSnapshot(sub, path + L"\\" + child, lines);
+    ::RegCloseKey(sub);
+  }
+}
+inline std::vector<std::wstring> Snapshot(const std::wstring& sub) {
+  std::vector<std::wstring> lines;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return lines;
+  AddSnapshot(key, sub, lines);
+  ::RegCloseKey(key);
+  return lines;
+}
+
 }  // namespace vsk::reg::test

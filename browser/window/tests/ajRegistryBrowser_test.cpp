@@ -744,6 +744,44 @@ TEST_F(BrowserTest, KeysWhoseNamesAreNotOfTheAnsiCodePageAreShownUnreadableAndNe
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+TEST_F(BrowserTest, ReadingEveryKeyBelowAKeyLeavesItAsItWas) {
+  key_.SetString("", "", "default");
+  key_.Set("a\\b", "bin", REG_BINARY, {1, 2, 3});
+  key_.SetString("a\\b\\c", "text", std::string(300, 't'));
+  key_.Create("gone\\child");
+  ASSERT_TRUE(form_.GotoRegPath(key_.Path("gone\\child")));
+  // Gone while the tree shows it; and keys of names outside the code page,
+  // which the tree shows after a refresh.
+  ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str()), ERROR_SUCCESS);
+  ASSERT_TRUE(reg::test::MakeWideKeys(key_.WideSub(), reg::test::NamesOutsideAndInsideTheCodePage(), L"Inner"));
+  const std::vector<std::wstring> before = reg::test::Snapshot(key_.WideSub());
+  ASSERT_GE(before.size(), 11u) << "eight keys and three values";
+
+  for (const char* gone : {"gone\\child", "gone"}) {
+    TreeView_SelectItem(tree(), Node(key_.Path(gone)));
+    TreeView_Expand(tree(), Node(key_.Path(gone)), TVE_EXPAND);
+  }
+  form_.mnuRefreshClick();
+  // Every node below the test key expanded, gone to, its rows clicked, and
+  // the tree refreshed on it.
+  std::vector<HTREEITEM> nodes{Node(key_.Path())};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    TreeView_Expand(tree(), nodes[i], TVE_EXPAND);
+    for (HTREEITEM c = TreeView_GetChild(tree(), nodes[i]); c; c = TreeView_GetNextSibling(tree(), c))
+      nodes.push_back(c);
+  }
+  ASSERT_EQ(nodes.size(), 8u) << "the test key, a, a\\b, a\\b\\c, the three named outside and inside, Inner of Zeta";
+  std::vector<std::string> paths;
+  for (HTREEITEM node : nodes) paths.push_back(form_.GetNodePath(node));
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    form_.GotoRegPath(path);
+    for (int row = 0; row < static_cast<int>(Rows().size()); ++row) ClickRow(row);
+    form_.mnuRefreshClick();
+  }
+  EXPECT_EQ(reg::test::Snapshot(key_.WideSub()), before);
+}
+
 TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
   key_.Set("", "", REG_SZ, {0});  // the default value, an empty string
   key_.Set("", "dw26", REG_DWORD, {0x1a, 0, 0, 0});
