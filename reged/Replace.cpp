@@ -143,7 +143,7 @@ class ReplaceScan {
       : needle_(needle),
         keyReplacement_(typed),
         valueReplacement_(EscapeRegString(typed)),
-        keyNeedsAbove_(typed.find('\\') != std::string_view::npos),
+        replacementHasBackslash_(typed.find('\\') != std::string_view::npos),
         targetNeedle_(TargetNeedle(typed)),
         notes_(notes),
         out_(out),
@@ -162,7 +162,7 @@ class ReplaceScan {
         if (reader.Skipped()) ClearSection();
         AddLine(reader.Raw(), reader.Matches());
       }
-      targetSeen_ = reader.Watched();
+      replacementSeen_ = reader.Watched();
     }
     if (!renames_.empty()) FinishRenames(snapshot, blockSize);
     result_.replaceFront = frontValues_ + frontKeys_;
@@ -331,7 +331,7 @@ class ReplaceScan {
     out_.Bytes(rep);
 
     std::string undo = "\r\n";
-    if (!keyNeedsAbove_) {
+    if (!replacementHasBackslash_) {
       // The key the import made; with a backslash in the replacement the
       // keys it makes above it are only known after the second pass.
       if (AnyAtOrBelow(undoWrittenKeys_, newFolded)) {
@@ -428,14 +428,14 @@ class ReplaceScan {
       for (const std::string& above : MadeCandidates(r)) candidates.insert(RegistryFold(above));
     }
     std::set<std::string, std::less<>> existing;
-    if (targetSeen_) {
+    if (replacementSeen_) {
       if (!snapshot.Seek(0)) {
         undo_.Fail();
         return;
       }
       FindTargets(snapshot, blockSize, candidates, newPaths, oldPaths, existing);
     }
-    if (!keyNeedsAbove_) return;
+    if (!replacementHasBackslash_) return;
     // The first key on the way down to a new path that was not there, or
     // that the import deletes first, is the topmost one the import makes.
     std::map<std::string, std::string> made;  // folded -> as written
@@ -518,7 +518,8 @@ class ReplaceScan {
   std::string_view needle_;
   std::string keyReplacement_;
   std::string valueReplacement_;
-  bool keyNeedsAbove_;  // the replacement holds a backslash: new names may make keys above them
+  // A new key line may name keys above the renamed key that were not there.
+  bool replacementHasBackslash_;
   std::string targetNeedle_;
   const SnapshotNotes& notes_;
   RegWriter& out_;
@@ -531,7 +532,9 @@ class ReplaceScan {
   bool subtreeMatches_ = false;
   std::string leftOutRoot_;
   std::vector<Rename> renames_;  // renamed keys that are not below another
-  bool targetSeen_ = false;
+  // The replacement's text stands somewhere in the snapshot: a rename may land
+  // on a key that exists, which the second pass looks for.
+  bool replacementSeen_ = false;
 
   // Folded paths of the keys each file wrote into, for the deletions that
   // would take away what was written before them.
