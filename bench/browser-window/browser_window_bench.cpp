@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "bench/search/common.h"
 #include "browser/search/untSearch.h"
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
 
 namespace {
 

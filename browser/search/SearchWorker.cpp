@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 
 namespace vsk::search {
 namespace {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "browser/window/WinHandles.h"
-#include "browser/window/Window.h"
+#include "browser/winbase/WinHandles.h"
+#include "browser/winbase/Window.h"
 
 namespace vsk::search {
 

@@ -9,8 +9,8 @@
 
 #include "browser/registry/ajRegistry.h"
 #include "browser/settings/FormStorage.h"
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
 
 namespace vsk::search {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "browser/registry/unitEXRegistry.h"
 #include "browser/search/SearchWorker.h"
-#include "browser/window/WinHandles.h"
-#include "browser/window/Window.h"
+#include "browser/winbase/WinHandles.h"
+#include "browser/winbase/Window.h"
 
 namespace vsk::search {
 

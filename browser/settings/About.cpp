@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "browser/settings/AboutRes.h"
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 
 namespace vsk::settings {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "browser/window/WinHandles.h"
-#include "browser/window/Window.h"
+#include "browser/winbase/WinHandles.h"
+#include "browser/winbase/Window.h"
 
 namespace vsk::settings {
 

@@ -2,7 +2,7 @@
 
 #include "browser/registry/NTReg.h"
 #include "browser/settings/MenuText.h"
-#include "browser/window/WinText.h"
+#include "browser/winbase/WinText.h"
 
 namespace vsk::settings {
 

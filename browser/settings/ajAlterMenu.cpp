@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browser/settings/MenuText.h"
-#include "browser/window/Window.h"
+#include "browser/winbase/Window.h"
 
 namespace vsk::settings {
 namespace {

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "browser/window/WinHandles.h"
+#include "browser/winbase/WinHandles.h"
 
 namespace vsk::settings {
 

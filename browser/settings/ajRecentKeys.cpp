@@ -3,7 +3,7 @@
 #include "browser/settings/MenuText.h"
 #include "browser/settings/SettingsKey.h"
 #include "browser/settings/ajAlterMenu.h"
-#include "browser/window/WinText.h"
+#include "browser/winbase/WinText.h"
 
 namespace vsk::settings {
 namespace {

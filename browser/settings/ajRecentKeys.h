@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "browser/settings/BookmarkStore.h"
-#include "browser/window/WinHandles.h"
+#include "browser/winbase/WinHandles.h"
 
 namespace vsk::settings {
 

@@ -6,11 +6,11 @@
 #include "browser/registry/Registry.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
+#include "browser/winbase/Clipboard.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
 #include "browser/window/BrowserCore.h"
-#include "browser/window/Clipboard.h"
 #include "browser/window/Pictures.h"
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace vsk::browser {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "browser/settings/ajRecentKeys.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
+#include "browser/winbase/Window.h"
 #include "browser/window/BrowserCore.h"
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
-#include "browser/window/Window.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace vsk::browser {

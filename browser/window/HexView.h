@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "browser/window/Window.h"
+#include "browser/winbase/Window.h"
 
 namespace vsk::win {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "browser/registry/NTReg.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
 #include "browser/window/BrowserCore.h"
 #include "browser/window/Pictures.h"
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace vsk::browser {

@@ -1,6 +1,6 @@
 #include "browser/window/Pictures.h"
 
-#include "browser/window/Window.h"
+#include "browser/winbase/Window.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "browser/window/WinHandles.h"
+#include "browser/winbase/WinHandles.h"
 
 namespace vsk::win {
 

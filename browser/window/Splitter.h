@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "browser/window/Window.h"
+#include "browser/winbase/Window.h"
 
 namespace vsk::win {
 

@@ -7,9 +7,9 @@
 #include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/ReadingOpen.h"
+#include "browser/winbase/WinText.h"
 #include "browser/window/BrowserCore.h"
 #include "browser/window/Pictures.h"
-#include "browser/window/WinText.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace vsk::browser {

@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "browser/settings/About.h"
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/MenuStates.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
-#include "browser/settings/About.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
 #include "browser/window/Pictures.h"
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
 
 namespace vsk::browser {
 namespace {

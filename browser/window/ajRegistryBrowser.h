@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "browser/registry/ajRegistry.h"
+#include "browser/winbase/WinHandles.h"
+#include "browser/winbase/Window.h"
 #include "browser/window/HexView.h"
 #include "browser/window/Splitter.h"
-#include "browser/window/WinHandles.h"
-#include "browser/window/Window.h"
 
 namespace vsk::settings {
 class TajAlterMenu;

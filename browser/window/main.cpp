@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "browser/search/untSearch.h"
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {

@@ -13,9 +13,9 @@
 
 #include "browser/registry/MemoryRegistry.h"
 #include "browser/search/untSearch.h"
+#include "browser/winbase/WinText.h"
+#include "browser/winbase/tests/ScriptedUi.h"
 #include "browser/window/ajRegistryBrowser.h"
-#include "browser/window/WinText.h"
-#include "browser/window/tests/ScriptedUi.h"
 #include "browser/window/tests/SettingsAside.h"
 
 namespace vsk::search {

@@ -14,8 +14,8 @@
 #include "browser/registry/MemoryRegistry.h"
 #include "browser/registry/tests/WideNames.h"
 #include "browser/search/tests/ForwardingRegistry.h"
-#include "browser/window/WinText.h"
-#include "browser/window/tests/ScriptedUi.h"
+#include "browser/winbase/WinText.h"
+#include "browser/winbase/tests/ScriptedUi.h"
 
 namespace vsk::search {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/settings/tests/MenuFixture.h"
-#include "browser/window/tests/ScriptedUi.h"
+#include "browser/winbase/tests/ScriptedUi.h"
 
 namespace vsk::settings {
 namespace {

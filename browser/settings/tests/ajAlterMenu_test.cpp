@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/settings/tests/MenuFixture.h"
-#include "browser/window/WinHandles.h"
+#include "browser/winbase/WinHandles.h"
 
 namespace vsk::settings {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "browser/window/WinText.h"
+#include "browser/winbase/WinText.h"
 #include "browser/window/ajRegistryBrowser.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
+#include "browser/winbase/WinText.h"
+#include "browser/winbase/tests/ScriptedUi.h"
 #include "browser/window/Pictures.h"
-#include "browser/window/WinText.h"
-#include "browser/window/tests/ScriptedUi.h"
 #include "browser/window/tests/SettingsAside.h"
 
 namespace vsk::browser {

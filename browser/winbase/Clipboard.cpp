@@ -1,8 +1,8 @@
-#include "browser/window/Clipboard.h"
+#include "browser/winbase/Clipboard.h"
 
 #include <cstring>
 
-#include "browser/window/WinHandles.h"
+#include "browser/winbase/WinHandles.h"
 
 namespace vsk::win {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 
 namespace vsk::win::test {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "browser/window/WinHandles.h"
+#include "browser/winbase/WinHandles.h"
 
 namespace vsk::win {
 

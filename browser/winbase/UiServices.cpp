@@ -1,10 +1,10 @@
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 
 #include <shellapi.h>
 
 #include <stdexcept>
 
-#include "browser/window/WinText.h"
+#include "browser/winbase/WinText.h"
 
 namespace vsk::win {
 namespace {

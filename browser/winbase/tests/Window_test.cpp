@@ -1,12 +1,12 @@
-#include "browser/window/Window.h"
+#include "browser/winbase/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "browser/window/UiServices.h"
-#include "browser/window/WinText.h"
-#include "browser/window/tests/ScriptedUi.h"
+#include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
+#include "browser/winbase/tests/ScriptedUi.h"
 
 namespace vsk::win {
 namespace {

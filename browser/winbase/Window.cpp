@@ -1,9 +1,9 @@
-#include "browser/window/Window.h"
+#include "browser/winbase/Window.h"
 
 #include <set>
 #include <string>
 
-#include "browser/window/UiServices.h"
+#include "browser/winbase/UiServices.h"
 
 namespace vsk::win {
 

@@ -1,4 +1,4 @@
-#include "browser/window/WinText.h"
+#include "browser/winbase/WinText.h"
 
 #include <windows.h>
 
