@@ -7,7 +7,7 @@
 #include "browser/registry/ReadingOpen.h"
 #include "browser/registry/ajRegistry.h"
 #include "browser/search/SearchText.h"
-#include "browser/search/SystemMessages.h"
+#include "browser/registry/SystemMessages.h"
 
 namespace vsk::reg {
 namespace {
@@ -29,9 +29,9 @@ std::string_view OwnName(const std::string& keyPath) {
 
 std::string SystemErrorText(std::int32_t code) {
   // The module is loaded for each lookup and released right after it.
-  const search::sys::Module module = search::sys::LoadDataFile("netmsg.dll");
-  auto text = search::sys::FormatMessageText(module, static_cast<std::uint32_t>(code), kLanguageNeutralDefault);
-  if (module) search::sys::ReleaseModule(module);
+  const sys::Module module = sys::LoadDataFile("netmsg.dll");
+  auto text = sys::FormatMessageText(module, static_cast<std::uint32_t>(code), kLanguageNeutralDefault);
+  if (module) sys::ReleaseModule(module);
   return text ? *text : std::string();
 }
 

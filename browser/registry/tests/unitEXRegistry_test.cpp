@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/registry/MemoryRegistry.h"
-#include "browser/search/SystemMessages.h"
+#include "browser/registry/SystemMessages.h"
 #include "browser/search/tests/ForwardingRegistry.h"
 
 namespace vsk::reg {
@@ -351,13 +351,13 @@ TEST(SystemErrorTexts, SystemTableUnderWine) {
 // The message table answers in the native build only.
 class SystemMessageTable : public ::testing::Test {
  protected:
-  void SetUp() override { saved = search::sys::NativeMessages(); }
-  void TearDown() override { search::sys::NativeMessages() = saved; }
-  search::sys::MessageTable saved;
+  void SetUp() override { saved = sys::NativeMessages(); }
+  void TearDown() override { sys::NativeMessages() = saved; }
+  sys::MessageTable saved;
 };
 
 TEST_F(SystemMessageTable, ExceptionTextsWithAndWithoutASystemText) {
-  auto& t = search::sys::NativeMessages();
+  auto& t = sys::NativeMessages();
   t.system = {{234, "More data is available.\r\n"}, {2250, "system text\r\n"}};
   t.netmsg.reset();
   struct TextCase {
@@ -384,7 +384,7 @@ TEST_F(SystemMessageTable, ExceptionTextsWithAndWithoutASystemText) {
 }
 
 TEST_F(SystemMessageTable, MessageModuleIsAskedFirstAndLoadedForEachLookup) {
-  auto& t = search::sys::NativeMessages();
+  auto& t = sys::NativeMessages();
   t.system = {{2250, "system text\r\n"}, {5, "Access is denied.\r\n"}};
   t.netmsg = std::map<std::uint32_t, std::string>{{2250, "network text\r\n"}};
   t.loads = t.frees = 0;

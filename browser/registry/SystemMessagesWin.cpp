@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "browser/search/SystemMessages.h"
+#include "browser/registry/SystemMessages.h"
 
-namespace vsk::search::sys {
+namespace vsk::reg::sys {
 
 Module LoadDataFile(const char* name) {
   return reinterpret_cast<Module>(::LoadLibraryExA(name, nullptr, LOAD_LIBRARY_AS_DATAFILE));
@@ -25,4 +25,4 @@ std::optional<std::string> FormatMessageText(Module module, std::uint32_t code, 
   return result;
 }
 
-}  // namespace vsk::search::sys
+}  // namespace vsk::reg::sys

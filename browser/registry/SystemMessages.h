@@ -1,14 +1,14 @@
 #pragma once
-// The two system calls behind the search's error texts, kept apart so the
-// portable core needs no <windows.h>: the Windows build calls the system,
-// the native build answers from a table that tests fill.
+// The two system calls behind the error texts of EExRegistryException, kept
+// apart so the portable core needs no <windows.h>: the Windows build calls
+// the system, the native build answers from a table that tests fill.
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
-namespace vsk::search::sys {
+namespace vsk::reg::sys {
 
 using Module = std::uintptr_t;
 
@@ -28,11 +28,11 @@ struct MessageTable {
   std::map<std::uint32_t, std::string> system;
   // Texts of "netmsg.dll"; absent: the module does not load.
   std::optional<std::map<std::uint32_t, std::string>> netmsg;
-  int loads = 0;   // successful loads
-  int frees = 0;   // modules released
+  int loads = 0;  // successful loads
+  int frees = 0;  // modules released
   std::uint32_t lastLanguage = 0;
 };
 MessageTable& NativeMessages();
 #endif
 
-}  // namespace vsk::search::sys
+}  // namespace vsk::reg::sys

@@ -1,8 +1,8 @@
-#include "browser/search/SystemMessages.h"
+#include "browser/registry/SystemMessages.h"
 
 #include <cstring>
 
-namespace vsk::search::sys {
+namespace vsk::reg::sys {
 namespace {
 constexpr Module kNetmsg = 0x4E000000;
 }
@@ -33,4 +33,4 @@ std::optional<std::string> FormatMessageText(Module module, std::uint32_t code, 
   return std::nullopt;
 }
 
-}  // namespace vsk::search::sys
+}  // namespace vsk::reg::sys
