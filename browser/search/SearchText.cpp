@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "browser/registry/AnsiText.h"
+
 namespace vsk::search {
 
 std::string EscapeText(std::string_view text) {
@@ -21,22 +23,10 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-unsigned char UpperAnsi(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  switch (c) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return c;
-  }
-}
-
 bool ContainsText(std::string_view text, std::string_view searchText) {
   if (searchText.empty() || searchText.size() > text.size()) return false;
   const auto same = [](char a, char b) {
-    return UpperAnsi(static_cast<unsigned char>(a)) == UpperAnsi(static_cast<unsigned char>(b));
+    return vsk::UpperAnsi(static_cast<unsigned char>(a)) == vsk::UpperAnsi(static_cast<unsigned char>(b));
   };
   return std::search(text.begin(), text.end(), searchText.begin(), searchText.end(), same) != text.end();
 }

@@ -13,8 +13,6 @@ std::string EscapeText(std::string_view text);
 
 // a..z to A..Z, every other byte unchanged.
 std::string UpperAscii(std::string_view text);
-// Windows-1252 letters to their upper-case form, as the system maps them.
-unsigned char UpperAnsi(unsigned char c);
 
 // Part match: the search text occurs in the text, letter case ignored under
 // the Windows-1252 case mapping. An empty search text occurs nowhere.
