@@ -33,4 +33,10 @@ unsigned char LowerAnsi(unsigned char byte);
 // Equal with letter case ignored, as the registry compares names.
 bool SameAnsiText(std::string_view a, std::string_view b);
 
+// a..z to A..Z, every other byte as it is (ä stays ä).
+std::string UpperAscii(std::string_view text);
+// Equal when the ASCII letters a..z count as A..Z; every other byte must
+// match, so ä and Ä differ.
+bool SameAsciiText(std::string_view a, std::string_view b);
+
 }  // namespace vsk

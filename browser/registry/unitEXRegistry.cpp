@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/ReadingOpen.h"
 #include "browser/registry/ajRegistry.h"
@@ -69,7 +70,7 @@ void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool
                          const std::string& startPath) {
   if (StopRequested.load()) return;
   // Upper-cased once here rather than for every item.
-  SearchText = search::UpperAscii(searchText);
+  SearchText = UpperAscii(searchText);
   SearchFlags = flags;
   WholeString = wholeString;
   rootName_ = RootKeyToLongName(SearchRoot);
@@ -145,7 +146,8 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
 void TExRegistry::MatchItem(const std::string& keyPath, const std::string& valueName, std::uint32_t valueType,
                             const std::uint8_t* data, std::uint32_t dataLength) {
   const auto compare = [this](std::string_view text) {
-    return WholeString ? search::SameText(text, SearchText) : search::ContainsText(text, SearchText);
+    // Whole match: the ASCII upper-case forms are equal.
+    return WholeString ? SameAsciiText(text, SearchText) : search::ContainsText(text, SearchText);
   };
   bool keyHit = false;
   bool valueHit = false;

@@ -16,27 +16,12 @@ std::string EscapeText(std::string_view text) {
   return out;
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 bool ContainsText(std::string_view text, std::string_view searchText) {
   if (searchText.empty() || searchText.size() > text.size()) return false;
   const auto same = [](char a, char b) {
     return vsk::UpperAnsi(static_cast<unsigned char>(a)) == vsk::UpperAnsi(static_cast<unsigned char>(b));
   };
   return std::search(text.begin(), text.end(), searchText.begin(), searchText.end(), same) != text.end();
-}
-
-bool SameText(std::string_view text, std::string_view searchText) {
-  if (text.size() != searchText.size()) return false;
-  const auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (up(text[i]) != up(searchText[i])) return false;
-  return true;
 }
 
 const char* ResultTypeName(std::uint32_t type) {

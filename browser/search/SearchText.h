@@ -1,5 +1,5 @@
 #pragma once
-// Text helpers of the search: the comparisons, the escaping of string data
+// Text helpers of the search: the part match, the escaping of string data
 // and the type names of result rows. Text is single-byte ANSI (Windows-1252).
 
 #include <cstdint>
@@ -11,14 +11,9 @@ namespace vsk::search {
 // A backslash before every backslash and every double quote.
 std::string EscapeText(std::string_view text);
 
-// a..z to A..Z, every other byte unchanged.
-std::string UpperAscii(std::string_view text);
-
 // Part match: the search text occurs in the text, letter case ignored under
 // the Windows-1252 case mapping. An empty search text occurs nowhere.
 bool ContainsText(std::string_view text, std::string_view searchText);
-// Whole match: the ASCII upper-case forms are equal.
-bool SameText(std::string_view text, std::string_view searchText);
 
 // The "Typ" column: the six names result rows carry, empty for the rest.
 const char* ResultTypeName(std::uint32_t type);

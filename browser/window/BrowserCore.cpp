@@ -30,8 +30,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 const std::string& EmptyBinaryText() {
@@ -125,13 +123,6 @@ std::vector<std::string> SplitRegPath(std::string_view path) {
   }
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
-
 std::string TypedPathToBrowserPath(std::string_view typed) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const std::size_t first = typed.find_first_not_of(kBlanks);
@@ -141,7 +132,7 @@ std::string TypedPathToBrowserPath(std::string_view typed) {
   const std::size_t slash = typed.find('\\');
   const std::string_view root = typed.substr(0, slash);
   for (const reg::TShortRootRec& shortRoot : reg::ShortRootKeyTable)
-    if (SameTextAscii(root, reg::RootKeyToLongName(shortRoot.RootKey)))
+    if (SameAsciiText(root, reg::RootKeyToLongName(shortRoot.RootKey)))
       return std::string(shortRoot.Name) + std::string(typed.substr(root.size()));
   return std::string(typed);
 }

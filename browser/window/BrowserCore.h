@@ -47,9 +47,6 @@ std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, s
 // empty part, a trailing backslash an empty last part.
 std::vector<std::string> SplitRegPath(std::string_view path);
 
-// Equal when the ASCII letters a-z count as A-Z; every other byte must match.
-bool SameTextAscii(std::string_view a, std::string_view b);
-
 // A path as typed or pasted into the path field, in the browser's form:
 // blanks around it dropped, a root named by its long name (in any letter
 // case) named by its short name, trailing backslashes dropped. The rest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser/registry/AnsiText.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/winbase/UiServices.h"
 #include "browser/winbase/WinText.h"
@@ -19,7 +20,7 @@ bool TfrmRegBrowser::GotoRegPath(const std::string& path) {
   for (std::size_t i = 0; !notFound && i < parts.size(); ++i) {
     NodeData* match = nullptr;
     for (const auto& child : current->children)
-      if (SameTextAscii(child->name, parts[i])) {
+      if (SameAsciiText(child->name, parts[i])) {
         match = child.get();
         break;
       }

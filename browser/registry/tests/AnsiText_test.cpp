@@ -70,4 +70,13 @@ TEST(AnsiText, FoldsLettersOfTheCodePage) {
   EXPECT_EQ(vsk::AnsiCodePoint(0xDC), U'\u00DC');
 }
 
+TEST(AnsiText, SameAsciiTextFoldsOnlyAsciiLetters) {
+  EXPECT_TRUE(vsk::SameAsciiText("hkcu", "HKCU"));
+  EXPECT_TRUE(vsk::SameAsciiText("Software", "SOFTWARE"));
+  EXPECT_FALSE(vsk::SameAsciiText("\xe4", "\xc4"));  // ä against Ä
+  EXPECT_FALSE(vsk::SameAsciiText("ab", "abc"));
+  EXPECT_FALSE(vsk::SameAsciiText("[", "{"));  // only letters fold
+  EXPECT_EQ(vsk::UpperAscii("hkcu\\Schl\xfcssel [x]"), "HKCU\\SCHL\xfcSSEL [X]");
+}
+
 }  // namespace

@@ -90,14 +90,6 @@ TEST(SplitRegPath, KeepsEmptyParts) {
   for (const Case& c : cases) EXPECT_EQ(SplitRegPath(c.path), c.parts) << c.path;
 }
 
-TEST(SameTextAscii, FoldsOnlyAsciiLetters) {
-  EXPECT_TRUE(SameTextAscii("hkcu", "HKCU"));
-  EXPECT_TRUE(SameTextAscii("Software", "SOFTWARE"));
-  EXPECT_FALSE(SameTextAscii("\xe4", "\xc4"));  // ä against Ä
-  EXPECT_FALSE(SameTextAscii("ab", "abc"));
-  EXPECT_FALSE(SameTextAscii("[", "{"));  // only letters fold
-}
-
 TEST(TypedPathToBrowserPath, TakesEveryFormOfRootAndDropsTrailingBackslashes) {
   struct Case {
     const char* typed;
