@@ -1,5 +1,6 @@
 #include "browser/registry/AnsiText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vsk {
@@ -134,6 +135,14 @@ bool SameAnsiText(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (UpperAnsi(static_cast<unsigned char>(a[i])) != UpperAnsi(static_cast<unsigned char>(b[i]))) return false;
   return true;
+}
+
+bool ContainsAnsiText(std::string_view text, std::string_view part) {
+  if (part.empty() || part.size() > text.size()) return false;
+  const auto same = [](char a, char b) {
+    return UpperAnsi(static_cast<unsigned char>(a)) == UpperAnsi(static_cast<unsigned char>(b));
+  };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
 }
 
 namespace {

@@ -32,6 +32,9 @@ unsigned char UpperAnsi(unsigned char byte);
 unsigned char LowerAnsi(unsigned char byte);
 // Equal with letter case ignored, as the registry compares names.
 bool SameAnsiText(std::string_view a, std::string_view b);
+// The part occurs in the text, letter case ignored as in SameAnsiText. An
+// empty part occurs nowhere.
+bool ContainsAnsiText(std::string_view text, std::string_view part);
 
 // a..z to A..Z, every other byte as it is (ä stays ä).
 std::string UpperAscii(std::string_view text);

@@ -7,7 +7,6 @@
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/ReadingOpen.h"
 #include "browser/registry/ajRegistry.h"
-#include "browser/search/SearchText.h"
 #include "browser/registry/SystemMessages.h"
 
 namespace vsk::reg {
@@ -26,7 +25,32 @@ std::string_view OwnName(const std::string& keyPath) {
   return slash == std::string::npos ? std::string_view(keyPath) : std::string_view(keyPath).substr(slash + 1);
 }
 
+// The "Typ" column: six names of the value type table, empty for the rest.
+const char* ResultTypeName(std::uint32_t type) {
+  switch (type) {
+    case kRegNone:
+    case kRegSz:
+    case kRegExpandSz:
+    case kRegBinary:
+    case kRegDword:
+    case kRegMultiSz:
+      return ValueTypeNames[type];
+    default:
+      return "";
+  }
+}
+
 }  // namespace
+
+std::string EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 std::string SystemErrorText(std::int32_t code) {
   // The module is loaded for each lookup and released right after it.
@@ -147,7 +171,7 @@ void TExRegistry::MatchItem(const std::string& keyPath, const std::string& value
                             const std::uint8_t* data, std::uint32_t dataLength) {
   const auto compare = [this](std::string_view text) {
     // Whole match: the ASCII upper-case forms are equal.
-    return WholeString ? SameAsciiText(text, SearchText) : search::ContainsText(text, SearchText);
+    return WholeString ? SameAsciiText(text, SearchText) : ContainsAnsiText(text, SearchText);
   };
   bool keyHit = false;
   bool valueHit = false;
@@ -161,13 +185,13 @@ void TExRegistry::MatchItem(const std::string& keyPath, const std::string& value
   if ((SearchFlags & sfStringData) && valueType == kRegSz) {
     const char* text = reinterpret_cast<const char*>(data);
     const std::size_t len = data ? strnlen(text, dataLength) : 0;
-    escaped = search::EscapeText(std::string_view(text ? text : "", len));
+    escaped = EscapeText(std::string_view(text ? text : "", len));
     dataTested = true;
     if (compare(escaped)) valueHit = true;
   }
   if (!keyHit && !valueHit) return;
 
-  TResultRow row{search::ResultTypeName(valueType), rootName_, keyPath, valueName, {}};
+  TResultRow row{ResultTypeName(valueType), rootName_, keyPath, valueName, {}};
   if (valueHit && dataLength != 0 && dataTested) row.Data = std::move(escaped);
   if (sink_) sink_(std::move(row));
 }

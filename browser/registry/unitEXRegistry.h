@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/registry/Registry.h"
@@ -34,6 +35,10 @@ inline constexpr std::uint8_t sfKeyNames = 1;
 inline constexpr std::uint8_t sfValueNames = 2;
 inline constexpr std::uint8_t sfStringData = 4;
 inline constexpr std::uint8_t sfLongKeyNames = 8;
+
+// A backslash before every backslash and every double quote: the form in
+// which the search tests and shows the text of REG_SZ data.
+std::string EscapeText(std::string_view text);
 
 // One line of the search window's list, in column order.
 struct TResultRow {

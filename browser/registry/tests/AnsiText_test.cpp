@@ -70,6 +70,25 @@ TEST(AnsiText, FoldsLettersOfTheCodePage) {
   EXPECT_EQ(vsk::AnsiCodePoint(0xDC), U'\u00DC');
 }
 
+TEST(AnsiText, ContainsAnsiTextIgnoresTheLetterCaseOfTheCodePage) {
+  struct Find {
+    const char* text;
+    const char* part;
+    bool found;
+  } cases[] = {
+      {"Schl\xFCssel", "\xDCSS", true},  // Schlüssel, ÜSS
+      {"Stra\xDF"
+       "e",
+       "SS", false},  // ß is a letter of its own
+      {"HKCU\\Software", "U\\SOFT", true},
+      {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", true},  // š œ ž ÿ and their capitals
+      {"abc", "", false},                              // an empty part occurs nowhere
+      {"", "", false},
+      {"ab", "abc", false},
+  };
+  for (const Find& c : cases) EXPECT_EQ(vsk::ContainsAnsiText(c.text, c.part), c.found) << c.text << " / " << c.part;
+}
+
 TEST(AnsiText, SameAsciiTextFoldsOnlyAsciiLetters) {
   EXPECT_TRUE(vsk::SameAsciiText("hkcu", "HKCU"));
   EXPECT_TRUE(vsk::SameAsciiText("Software", "SOFTWARE"));
