@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/registry/AnsiText.h"
+#include "browser/registry/ajRegistry.h"
 
 namespace vsk::reg {
 namespace {
@@ -17,20 +18,18 @@ constexpr std::uint64_t kOneSecond = 10'000'000;
 // 2024-01-01 00:00 UTC as a file time.
 constexpr std::uint64_t kStartClock = 133485408000000000ull;
 
-struct RootName {
-  Key key;
-  const char* longName;
-  const char* shortName;
-};
-constexpr RootName kRoots[] = {
-    {kClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},
-    {kCurrentUser, "HKEY_CURRENT_USER", "HKCU"},
-    {kLocalMachine, "HKEY_LOCAL_MACHINE", "HKLM"},
-    {kUsers, "HKEY_USERS", "HKU"},
-    {kPerformanceData, "HKEY_PERFORMANCE_DATA", ""},
-    {kCurrentConfig, "HKEY_CURRENT_CONFIG", "HKCC"},
-    {kDynData, "HKEY_DYN_DATA", ""},
-};
+// The short name of a root key, empty for the two the tree does not show.
+std::string ShortRootName(Key root) {
+  for (const TShortRootRec& r : ShortRootKeyTable)
+    if (r.RootKey == root) return r.Name;
+  return {};
+}
+
+// A root named by its long or its short name, letter case ignored.
+bool NamesRoot(const std::string& name, const TRootRec& root) {
+  const std::string shortName = ShortRootName(root.RootKey);
+  return SameAnsiText(name, root.Name) || (!shortName.empty() && SameAnsiText(name, shortName));
+}
 
 // Names are one whatever their letter case, Windows-1252 letters included
 // ("Schlüssel" and "SCHLÜSSEL" are one key). Sub keys come in the order of
@@ -67,12 +66,12 @@ bool MemoryRegistry::NameLess::operator()(const std::string& a, const std::strin
 }
 
 MemoryRegistry::MemoryRegistry() : clock_(kStartClock) {
-  for (const RootName& r : kRoots) {
+  for (const TRootRec& r : LongRootKeyTable) {
     auto node = std::make_shared<Node>();
-    node->name = r.longName;
-    node->path = r.longName;
+    node->name = r.Name;
+    node->path = r.Name;
     node->lastWrite = clock_;
-    roots_[r.key] = node;
+    roots_[r.RootKey] = node;
   }
 }
 
@@ -157,8 +156,8 @@ std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::Find(const std::string& pa
   std::vector<std::string> parts = SplitPath(path);
   if (parts.empty()) return nullptr;
   std::shared_ptr<Node> node;
-  for (const RootName& r : kRoots)
-    if (SameName(parts[0], r.longName) || (*r.shortName && SameName(parts[0], r.shortName))) node = roots_.at(r.key);
+  for (const TRootRec& r : LongRootKeyTable)
+    if (NamesRoot(parts[0], r)) node = roots_.at(r.RootKey);
   for (std::size_t i = 1; node && i < parts.size(); ++i) {
     auto it = node->subKeys.find(parts[i]);
     node = it == node->subKeys.end() ? nullptr : it->second;
@@ -514,8 +513,8 @@ void MemoryRegistry::FailOn(Op op, const std::string& path, Status code, Times t
   std::string full = path;
   std::vector<std::string> parts = SplitPath(path);
   if (!parts.empty()) {
-    for (const RootName& r : kRoots)
-      if (*r.shortName && SameName(parts[0], r.shortName)) parts[0] = r.longName;
+    for (const TRootRec& r : LongRootKeyTable)
+      if (NamesRoot(parts[0], r)) parts[0] = r.Name;
     full = parts[0];
     for (std::size_t i = 1; i < parts.size(); ++i) full += "\\" + parts[i];
   }

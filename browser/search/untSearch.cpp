@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "browser/registry/ajRegistry.h"
 #include "browser/settings/FormStorage.h"
@@ -28,25 +29,13 @@ constexpr int kClientHeight = 451;
 constexpr int kPanel1Height = 193;
 constexpr int kMinLastColumn = 60;
 
-const wchar_t* const kRootEntries[] = {
-    L"Alle",       L"HKEY_CLASSES_ROOT",     L"HKEY_CURRENT_USER", L"HKEY_CURRENT_CONFIG", L"HKEY_LOCAL_MACHINE",
-    L"HKEY_USERS", L"Ausgewählter Schlüssel"};
-static_assert(std::size(kRootEntries) == kSelectedKeyEntry + 1);
 // The texts of the status bar's first part; it is as wide as the longest.
 const wchar_t* const kStatusTexts[] = {L"Suche. Bitte warten...", L"Stoppe Suche. Bitte warten...", L"Suche beendet."};
-// The roots of cmbKeys after "Alle", which is also the order an "Alle" search takes.
+// The roots of cmbKeys after "Alle", by their long names, which is also the
+// order an "Alle" search takes; the main window's key comes after them.
 constexpr reg::Key kSearchRoots[] = {reg::kClassesRoot, reg::kCurrentUser, reg::kCurrentConfig, reg::kLocalMachine,
                                      reg::kUsers};
-
-struct ShortName {
-  const char* longName;
-  const char* shortName;
-};
-constexpr ShortName kShortNames[] = {{"HKEY_CLASSES_ROOT", "HKCR"},
-                                     {"HKEY_CURRENT_USER", "HKCU"},
-                                     {"HKEY_CURRENT_CONFIG", "HKCC"},
-                                     {"HKEY_LOCAL_MACHINE", "HKLM"},
-                                     {"HKEY_USERS", "HKU"}};
+static_assert(std::size(kSearchRoots) + 1 == kSelectedKeyEntry);
 
 struct Column {
   const wchar_t* caption;
@@ -204,7 +193,11 @@ void TfrmSearch::CreateControls() {
   ::SetWindowPos(Control(idGroupBox1), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   HWND combo = Control(idCmbKeys);
-  for (const wchar_t* entry : kRootEntries) ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  std::vector<std::wstring> entries = {L"Alle"};
+  for (reg::Key root : kSearchRoots) entries.push_back(win::AnsiToWide(reg::RootKeyToLongName(root)));
+  entries.push_back(L"Ausgewählter Schlüssel");
+  for (const std::wstring& entry : entries)
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
   ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
 
   HWND list =
@@ -426,9 +419,9 @@ void TfrmSearch::FormDestroy() {
 
 std::string TfrmSearch::BrowserPath(const reg::TResultRow& row) const {
   std::string root = row.Root;
-  for (const ShortName& n : kShortNames) {
-    if (root == n.longName) {
-      root = n.shortName;
+  for (const reg::TShortRootRec& shortRoot : reg::ShortRootKeyTable) {
+    if (root == reg::RootKeyToLongName(shortRoot.RootKey)) {
+      root = shortRoot.Name;
       break;
     }
   }
@@ -478,7 +471,7 @@ void TfrmSearch::LoadOptions() {
   SetChecked(idCheckBox2, storage.ReadBool("CheckBox2.Checked", false));
   SetChecked(idCheckBox3, storage.ReadBool("CheckBox3.Checked", false));
   SetChecked(idCheckBox4, storage.ReadBool("CheckBox4.Checked", false));
-  const int index = storage.ReadInt("cmbKeys.ItemIndex", 0, 0, static_cast<int>(std::size(kRootEntries)) - 1);
+  const int index = storage.ReadInt("cmbKeys.ItemIndex", 0, 0, kSelectedKeyEntry);
   ::SendMessageW(Control(idCmbKeys), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   const std::string text = storage.ReadString("edtSearch.Text").value_or(std::string());
   ::SetWindowTextW(Control(idEdtSearch), win::AnsiToWide(text).c_str());
