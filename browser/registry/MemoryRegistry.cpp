@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/registry/AnsiText.h"
+#include "browser/registry/DwordBytes.h"
 #include "browser/registry/ajRegistry.h"
 
 namespace vsk::reg {
@@ -453,9 +454,8 @@ void MemoryRegistry::SetString(const std::string& path, const std::string& name,
 }
 
 void MemoryRegistry::SetDword(const std::string& path, const std::string& name, std::uint32_t value) {
-  SetValue(path, name, kRegDword,
-           {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+  const auto bytes = DwordBytes(value);
+  SetValue(path, name, kRegDword, {bytes.begin(), bytes.end()});
 }
 
 bool MemoryRegistry::Exists(const std::string& path) const {

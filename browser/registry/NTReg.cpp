@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "browser/registry/DefaultRegistry.h"
+#include "browser/registry/DwordBytes.h"
 #include "browser/registry/KeyPath.h"
 #include "browser/registry/ReadingOpen.h"
 
@@ -172,15 +173,12 @@ std::int32_t TNTRegistry::ReadInteger(const std::string& name) {
   std::uint8_t bytes[4] = {0, 0, 0, 0};
   if (GetData(name, bytes, sizeof bytes) != dkInteger)
     throw ERegistryException(Quoted("Invalid data type for '%s'", name));
-  const std::uint32_t u = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
-  return static_cast<std::int32_t>(u);
+  return static_cast<std::int32_t>(DwordFromBytes(bytes, sizeof bytes));
 }
 
 void TNTRegistry::WriteInteger(const std::string& name, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                 static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
-  PutData(name, bytes, dkInteger, sizeof bytes);
+  const auto bytes = DwordBytes(static_cast<std::uint32_t>(value));
+  PutData(name, bytes.data(), dkInteger, static_cast<std::uint32_t>(bytes.size()));
 }
 
 bool TNTRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }

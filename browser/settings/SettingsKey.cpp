@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/registry/AnsiText.h"
+#include "browser/registry/DwordBytes.h"
 
 namespace vsk::settings {
 namespace {
@@ -82,10 +83,8 @@ std::optional<bool> ParseBool(std::string_view text) {
 }
 
 bool SettingsKey::WriteInt(const std::string& name, int value) const {
-  auto u = static_cast<std::uint32_t>(value);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                 static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
-  return Set(path_, name, reg::kRegDword, bytes, 4);
+  const auto bytes = reg::DwordBytes(static_cast<std::uint32_t>(value));
+  return Set(path_, name, reg::kRegDword, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 int SettingsKey::ReadInt(const std::string& name, int def, int min, int max) const {
@@ -93,8 +92,7 @@ int SettingsKey::ReadInt(const std::string& name, int def, int min, int max) con
   if (!v) return def;
   long long n = 0;
   if (v->type == reg::kRegDword && v->data.size() == 4) {
-    std::uint32_t u = v->data[0] | (v->data[1] << 8) | (v->data[2] << 16) | (std::uint32_t{v->data[3]} << 24);
-    n = static_cast<std::int32_t>(u);
+    n = static_cast<std::int32_t>(reg::DwordFromBytes(v->data.data(), v->data.size()));
   } else if (v->type == reg::kRegSz || v->type == reg::kRegExpandSz) {
     std::string text = TextOf(*v);
     std::string_view t = Trim(text);

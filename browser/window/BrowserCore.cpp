@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "browser/registry/AnsiText.h"
+#include "browser/registry/DwordBytes.h"
 #include "browser/registry/ajRegistry.h"
 
 namespace vsk::browser {
@@ -56,8 +57,7 @@ ValueText FormatValueData(std::uint32_t type, const std::uint8_t* data, std::siz
     case 4:
     case 5: {  // REG_DWORD, REG_DWORD_BIG_ENDIAN: both read little-endian
       // Data shorter than four bytes counts its missing high bytes as zero.
-      std::uint32_t n = 0;
-      for (std::size_t i = 0; i < 4 && i < length; ++i) n |= static_cast<std::uint32_t>(data[i]) << (8 * i);
+      const std::uint32_t n = reg::DwordFromBytes(data, length);
       char buf[32];
       std::snprintf(buf, sizeof buf, "0x%08x (%u)", n, n);
       v.data = buf;
