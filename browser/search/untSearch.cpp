@@ -328,7 +328,7 @@ void TfrmSearch::btnSearchClick() {
                           : win::AnsiToWide(reg::RootKeyToLongName(job.BelowRoot) +
                                             (job.BelowPath.empty() ? "" : "\\" + job.BelowPath)),
             1);
-  job.Text = win::WideToAnsi(win::WindowText(Control(idEdtSearch)));
+  job.Text = win::AnsiWindowText(Control(idEdtSearch));
   job.KeyNames = Checked(idCheckBox1);
   job.ValueNames = Checked(idCheckBox2);
   job.StringData = Checked(idCheckBox3);
@@ -484,7 +484,7 @@ void TfrmSearch::StoreOptions() {
   storage.WriteBool("CheckBox3.Checked", Checked(idCheckBox3));
   storage.WriteBool("CheckBox4.Checked", Checked(idCheckBox4));
   storage.WriteInt("cmbKeys.ItemIndex", static_cast<int>(::SendMessageW(Control(idCmbKeys), CB_GETCURSEL, 0, 0)));
-  storage.WriteString("edtSearch.Text", win::WideToAnsi(win::WindowText(Control(idEdtSearch))));
+  storage.WriteString("edtSearch.Text", win::AnsiWindowText(Control(idEdtSearch)));
 }
 
 void TfrmSearch::OnCommand(int id, int code) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browser/winbase/UiServices.h"
+#include "browser/winbase/WinText.h"
 
 namespace vsk::win {
 
@@ -99,6 +100,8 @@ std::wstring WindowText(HWND window) {
   text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
+
+std::string AnsiWindowText(HWND window) { return WideToAnsi(WindowText(window)); }
 
 bool PumpMessages() {
   MSG msg;

@@ -99,7 +99,7 @@ void TfrmRegBrowser::edRegPathKeyDown(UINT key) {
     return;
   }
   if (key != VK_RETURN) return;
-  const std::string typed = win::WideToAnsi(win::WindowText(edRegPath_));
+  const std::string typed = win::AnsiWindowText(edRegPath_);
   ::UpdateWindow(hwnd());
   UpdateLock lock(tvRegistry_, treeUpdates_);
   if (GotoRegPath(TypedPathToBrowserPath(typed))) {
