@@ -24,7 +24,7 @@ POINT WorkspaceOrigin(HWND window) {
 
 }  // namespace
 
-FormStorage::FormStorage(std::string formName) : values_(std::string(kSettingsRoot) + "\\" + formName) {}
+FormStorage::FormStorage(std::string formName) : values_(SettingsKeyPath("\\" + formName)) {}
 
 bool FormStorage::SavePlacement(HWND window) const {
   WINDOWPLACEMENT wp{};

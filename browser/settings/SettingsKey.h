@@ -15,6 +15,13 @@ namespace vsk::settings {
 
 // Below HKEY_CURRENT_USER.
 inline constexpr const char* kSettingsRoot = "Software\\VOSKARA\\vskRegistryBrowser";
+// The sub key of the settings root that keeps the main window's bookmarks
+// and its menu check mark.
+inline constexpr const char* kSettingsSubKey = "\\Settings";
+
+// The path below HKCU of a key of the settings root; subKey begins with its
+// backslash.
+inline std::string SettingsKeyPath(std::string_view subKey) { return std::string(kSettingsRoot) + std::string(subKey); }
 
 // Opens an existing key below HKCU with the access given; empty on failure.
 reg::KeyHandle OpenUserKey(const std::string& path, std::uint32_t access);

@@ -33,7 +33,7 @@ TajRecentKeys::TajRecentKeys(HWND owner, HMENU menuBar, HMENU bookmarksPopup, UI
       insertBefore_(insertBeforeCommand),
       FSubKey(std::move(subKey)),
       FAlterMenu(alterMenu),
-      store_(std::string(kSettingsRoot) + FSubKey) {
+      store_(SettingsKeyPath(FSubKey)) {
   int pos = PositionOfPopup(menuBar_, FMenuItem);
   if (pos >= 0) {
     if (std::wstring text = MenuItemText(menuBar_, static_cast<UINT>(pos), true); !text.empty()) caption_ = text;

@@ -11,6 +11,7 @@
 #include "browser/settings/About.h"
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/MenuStates.h"
+#include "browser/settings/SettingsKey.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/winbase/UiServices.h"
@@ -21,7 +22,6 @@ namespace vsk::browser {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TfrmRegBrowser";
-constexpr char kSettingsKey[] = "Software\\VOSKARA\\vskRegistryBrowser\\Settings";
 
 // Designed sizes of the layout.
 constexpr int kClientWidth = 701;
@@ -306,7 +306,7 @@ void TfrmRegBrowser::FormCreate() {
   SetMenuBitmaps(SystemDrawsMenus());
 
   RecentKeys_ = std::make_unique<settings::TajRecentKeys>(hwnd(), menuBar_, mnuBookmarks_, IDM_ABOUT, AlterMenu_.get(),
-                                                          "\\Settings");
+                                                          settings::kSettingsSubKey);
   RecentKeys_->FOnNavigate = [this](const std::string& path) { OpenBookmark(path); };
 
   PathManager_ = std::make_unique<reg::TajRegPathManager>();
@@ -322,8 +322,9 @@ void TfrmRegBrowser::FormCreate() {
 void TfrmRegBrowser::FormShow() {
   // A stored mark of the wrong type raises; the layout is restored all the
   // same (FormClose would write the defaults over it), then the error shows.
-  const std::exception_ptr menuError =
-      RaisedBy([this] { settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, false); });
+  const std::exception_ptr menuError = RaisedBy([this] {
+    settings::StoreMenuStates(hwnd(), mnuView_.get(), settings::SettingsKeyPath(settings::kSettingsSubKey), false);
+  });
   if (!placementRead_) {
     placementRead_ = true;
     settings::FormStorage storage("frmRegBrowser");
@@ -347,8 +348,9 @@ void TfrmRegBrowser::FormShow() {
 void TfrmRegBrowser::FormClose() {
   // As in FormShow: a mark that cannot be stored does not keep the layout
   // from being stored.
-  const std::exception_ptr menuError =
-      RaisedBy([this] { settings::StoreMenuStates(hwnd(), mnuView_.get(), kSettingsKey, true); });
+  const std::exception_ptr menuError = RaisedBy([this] {
+    settings::StoreMenuStates(hwnd(), mnuView_.get(), settings::SettingsKeyPath(settings::kSettingsSubKey), true);
+  });
   settings::FormStorage storage("frmRegBrowser");
   storage.SavePlacement(hwnd());
   storage.WriteInt("tvRegistry.Width", tvWidth_);

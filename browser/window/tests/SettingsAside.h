@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "browser/settings/SettingsKey.h"
+
 namespace vsk::win::test {
 
 class SettingsAside {
@@ -39,7 +41,7 @@ class SettingsAside {
   SettingsAside(const SettingsAside&) = delete;
   SettingsAside& operator=(const SettingsAside&) = delete;
 
-  static constexpr char kBrowserKey[] = "Software\\VOSKARA\\vskRegistryBrowser";
+  static constexpr const char* kBrowserKey = settings::kSettingsRoot;
 
  private:
   std::string aside_;
