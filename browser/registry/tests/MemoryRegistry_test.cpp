@@ -1,4 +1,4 @@
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 #include <gtest/gtest.h>
 

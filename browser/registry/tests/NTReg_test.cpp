@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
 namespace {

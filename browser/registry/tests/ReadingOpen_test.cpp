@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/registry/KeyHandle.h"
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
 namespace {

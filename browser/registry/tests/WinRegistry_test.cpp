@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "browser/registry/AnsiText.h"
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/KeyHandle.h"
 #include "browser/registry/NTReg.h"
 #include "browser/registry/ReadingOpen.h"
-#include "browser/registry/KeyHandle.h"
 #include "browser/registry/Registry.h"
 #include "browser/registry/ajRegistry.h"
-#include "browser/registry/tests/WideNames.h"
+#include "browser/registry/testing/MemoryRegistry.h"
+#include "browser/registry/testing/WideNames.h"
 
 namespace vsk::reg {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/registry/AnsiText.h"
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/registry/MemoryRegistry.h"
 #include "browser/registry/SystemMessages.h"
-#include "browser/search/tests/ForwardingRegistry.h"
+#include "browser/registry/testing/ForwardingRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 #include "browser/search/untSearch.h"
 #include "browser/winbase/WinText.h"
 #include "browser/winbase/tests/ScriptedUi.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "browser/registry/MemoryRegistry.h"
-#include "browser/registry/tests/WideNames.h"
-#include "browser/search/tests/ForwardingRegistry.h"
+#include "browser/registry/testing/ForwardingRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
+#include "browser/registry/testing/WideNames.h"
 #include "browser/winbase/WinText.h"
 #include "browser/winbase/tests/ScriptedUi.h"
 

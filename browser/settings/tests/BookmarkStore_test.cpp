@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::settings {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "browser/registry/MemoryRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::settings {
 namespace {

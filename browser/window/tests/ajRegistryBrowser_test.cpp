@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "browser/registry/RegistryApi.h"
-#include "browser/registry/tests/WideNames.h"
-#include "browser/search/tests/ForwardingRegistry.h"
+#include "browser/registry/testing/ForwardingRegistry.h"
+#include "browser/registry/testing/WideNames.h"
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"

@@ -1,8 +1,8 @@
-// The native build has no system registry: the program and its tests work
-// on one in-memory registry for the whole process.
+// The native build has no system registry and makes no program: its tests
+// work on one in-memory registry for the whole process.
 #include "browser/registry/DefaultRegistry.h"
-#include "browser/registry/MemoryRegistry.h"
 #include "browser/registry/NTReg.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
 
