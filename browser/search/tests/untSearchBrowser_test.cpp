@@ -13,10 +13,10 @@
 
 #include "browser/registry/testing/MemoryRegistry.h"
 #include "browser/search/untSearch.h"
+#include "browser/settings/testing/SettingsAside.h"
 #include "browser/winbase/WinText.h"
-#include "browser/winbase/tests/ScriptedUi.h"
+#include "browser/winbase/testing/ScriptedUi.h"
 #include "browser/window/ajRegistryBrowser.h"
-#include "browser/window/tests/SettingsAside.h"
 
 namespace vsk::search {
 namespace {
@@ -31,7 +31,7 @@ class SearchWithMainWindow : public ::testing::Test {
     if (inMemory) {
       scoped = std::make_unique<reg::ScopedApi>(memory);
     } else {
-      aside = std::make_unique<win::test::SettingsAside>("Software\\vsk-tests-settings-aside-search");
+      aside = std::make_unique<settings::test::SettingsAside>("Software\\vsk-tests-settings-aside-search");
     }
   }
 
@@ -56,7 +56,7 @@ class SearchWithMainWindow : public ::testing::Test {
   reg::MemoryRegistry memory;
   // Both outlive the windows, which write their settings when they go.
   std::unique_ptr<reg::ScopedApi> scoped;
-  std::unique_ptr<win::test::SettingsAside> aside;
+  std::unique_ptr<settings::test::SettingsAside> aside;
   win::test::ScriptedUi ui;
   browser::TfrmRegBrowser main;
   std::unique_ptr<F> search;

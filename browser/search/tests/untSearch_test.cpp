@@ -15,7 +15,7 @@
 #include "browser/registry/testing/MemoryRegistry.h"
 #include "browser/registry/testing/WideNames.h"
 #include "browser/winbase/WinText.h"
-#include "browser/winbase/tests/ScriptedUi.h"
+#include "browser/winbase/testing/ScriptedUi.h"
 
 namespace vsk::search {
 namespace {

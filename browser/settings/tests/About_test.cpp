@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/settings/tests/MenuFixture.h"
-#include "browser/winbase/tests/ScriptedUi.h"
+#include "browser/winbase/testing/ScriptedUi.h"
 
 namespace vsk::settings {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "browser/winbase/UiServices.h"
 #include "browser/winbase/WinText.h"
-#include "browser/winbase/tests/ScriptedUi.h"
+#include "browser/winbase/testing/ScriptedUi.h"
 
 namespace vsk::win {
 namespace {

@@ -24,16 +24,16 @@
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
+#include "browser/settings/testing/SettingsAside.h"
 #include "browser/winbase/WinText.h"
-#include "browser/winbase/tests/ScriptedUi.h"
+#include "browser/winbase/testing/ScriptedUi.h"
 #include "browser/window/Pictures.h"
-#include "browser/window/tests/SettingsAside.h"
 
 namespace vsk::browser {
 namespace {
 
+using settings::test::SettingsAside;
 using win::test::ScriptedUi;
-using win::test::SettingsAside;
 
 const std::wstring kNotFound = L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.";
 

@@ -9,7 +9,7 @@
 
 #include "browser/settings/SettingsKey.h"
 
-namespace vsk::win::test {
+namespace vsk::settings::test {
 
 class SettingsAside {
  public:
@@ -41,11 +41,11 @@ class SettingsAside {
   SettingsAside(const SettingsAside&) = delete;
   SettingsAside& operator=(const SettingsAside&) = delete;
 
-  static constexpr const char* kBrowserKey = settings::kSettingsRoot;
+  static constexpr const char* kBrowserKey = kSettingsRoot;
 
  private:
   std::string aside_;
   bool had_ = false;
 };
 
-}  // namespace vsk::win::test
+}  // namespace vsk::settings::test
