@@ -80,7 +80,7 @@ bool TSearchWorker::Execute(std::function<void()> job) {
   if (Exists()) return false;
   terminated_.store(false);
   error_ = nullptr;
-  ::ResetEvent(ended_.get());
+  ::ResetEvent(ended_.Get());
   const WPARAM number = ++number_;
   thread_ = std::thread([this, number, job = std::move(job)] {
     try {
@@ -88,14 +88,14 @@ bool TSearchWorker::Execute(std::function<void()> job) {
     } catch (...) {
       error_ = std::current_exception();
     }
-    ::SetEvent(ended_.get());
+    ::SetEvent(ended_.Get());
     ::PostMessageW(window_, finishMessage_, number, 0);
   });
   dialog_.Open(window_, font_);
   return true;
 }
 
-bool TSearchWorker::Ended() const { return ::WaitForSingleObject(ended_.get(), 0) == WAIT_OBJECT_0; }
+bool TSearchWorker::Ended() const { return ::WaitForSingleObject(ended_.Get(), 0) == WAIT_OBJECT_0; }
 
 bool TSearchWorker::Finish(WPARAM number) {
   if (!Exists() || number != number_) return false;
@@ -114,7 +114,7 @@ bool TSearchWorker::Finish(WPARAM number) {
 }
 
 void TSearchWorker::WaitWhilePumping() {
-  HANDLE ended = ended_.get();
+  HANDLE ended = ended_.Get();
   while (Exists() && !Ended()) {
     ::MsgWaitForMultipleObjects(1, &ended, FALSE, 100, QS_ALLINPUT);
     win::PumpMessages();

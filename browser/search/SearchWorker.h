@@ -77,7 +77,7 @@ class TSearchWorker {
   UINT finishMessage_;
   HFONT font_;
   std::thread thread_;
-  win::UniqueHandle ended_;  // manual-reset event, set when the job has returned
+  win::UniqueKernelHandle ended_;  // manual-reset event, set when the job has returned
   std::atomic<bool> terminated_{false};
   WPARAM number_ = 0;
   std::exception_ptr error_;  // written by the worker before ended_ is set

@@ -154,7 +154,7 @@ HWND TfrmSearch::Control(int id) const {
 }
 
 void TfrmSearch::CreateControls() {
-  const HFONT font = font_.get();
+  const HFONT font = font_.Get();
   ::SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   HWND status = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 19, hwnd(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatusBar1)),
@@ -216,8 +216,8 @@ void TfrmSearch::CreateControls() {
     ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }
 
-  PopupMenu1.reset(::CreatePopupMenu());
-  ::AppendMenuW(PopupMenu1.get(), MF_STRING, idImBrowserzeigen1, L"Im Browser zeigen");
+  PopupMenu1.Reset(::CreatePopupMenu());
+  ::AppendMenuW(PopupMenu1.Get(), MF_STRING, idImBrowserzeigen1, L"Im Browser zeigen");
 }
 
 void TfrmSearch::Layout() {
@@ -225,7 +225,7 @@ void TfrmSearch::Layout() {
   ::GetClientRect(hwnd(), &client);
   HWND status = Control(idStatusBar1);
   ::SendMessageW(status, WM_SIZE, 0, 0);
-  int parts[2] = {StatusPartWidth(status, font_.get()), -1};
+  int parts[2] = {StatusPartWidth(status, font_.Get()), -1};
   ::SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   RECT sr{};
   ::GetWindowRect(status, &sr);
@@ -281,7 +281,7 @@ void TfrmSearch::FormCreate() {
     std::lock_guard lock(pendingMutex_);
     pending_.push_back(std::move(row));
   });
-  worker_ = std::make_unique<TSearchWorker>(hwnd(), kFinishMessage, font_.get(), [this] { btnStopClick(); });
+  worker_ = std::make_unique<TSearchWorker>(hwnd(), kFinishMessage, font_.Get(), [this] { btnStopClick(); });
 }
 
 void TfrmSearch::FormShow() { Enable(idBtnSearch, CheckSelected()); }
@@ -550,7 +550,7 @@ void TfrmSearch::OnContextMenu(HWND from, LPARAM lp) {
     pt = {r.left, r.bottom};
     ::ClientToScreen(from, &pt);
   }
-  ::TrackPopupMenu(PopupMenu1.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
+  ::TrackPopupMenu(PopupMenu1.Get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
 }
 
 LRESULT TfrmSearch::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -25,7 +25,7 @@ std::wstring LoadText(UINT id) {
 
 void FillRectColour(HDC dc, const RECT& r, COLORREF c) {
   win::UniqueBrush brush(::CreateSolidBrush(c));
-  ::FillRect(dc, &r, brush.get());
+  ::FillRect(dc, &r, brush.Get());
 }
 
 struct ThreadWindows {
@@ -59,11 +59,11 @@ void DrawLogo(HDC dc, const RECT& r) {
   const std::wstring line = L"Registry Browser";
   SIZE wordSize{}, lineSize{};
   {
-    win::SelectGuard s(dc, big.get());
+    win::SelectGuard s(dc, big.Get());
     ::GetTextExtentPoint32W(dc, word.c_str(), static_cast<int>(word.size()), &wordSize);
   }
   {
-    win::SelectGuard s(dc, small.get());
+    win::SelectGuard s(dc, small.Get());
     ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &lineSize);
   }
   // The tree: a trunk with three branches, each ending in a folder.
@@ -75,7 +75,7 @@ void DrawLogo(HDC dc, const RECT& r) {
 
   win::UniquePen trunk(::CreatePen(PS_SOLID, 2, RGB(90, 110, 140)));
   {
-    win::SelectGuard s(dc, trunk.get());
+    win::SelectGuard s(dc, trunk.Get());
     ::MoveToEx(dc, left + 6, top + 8, nullptr);
     ::LineTo(dc, left + 6, top + 58);
     for (int i = 0; i < 3; ++i) {
@@ -99,12 +99,12 @@ void DrawLogo(HDC dc, const RECT& r) {
   ::SetBkMode(dc, TRANSPARENT);
   const int textLeft = left + treeWidth + gap;
   {
-    win::SelectGuard s(dc, big.get());
+    win::SelectGuard s(dc, big.Get());
     ::SetTextColor(dc, kNavy);
     ::TextOutW(dc, textLeft, top - 8, word.c_str(), static_cast<int>(word.size()));
   }
   {
-    win::SelectGuard s(dc, small.get());
+    win::SelectGuard s(dc, small.Get());
     ::SetTextColor(dc, RGB(90, 110, 140));
     ::TextOutW(dc, textLeft + 2, top + 52, line.c_str(), static_cast<int>(line.size()));
   }
@@ -128,8 +128,8 @@ class TfrmAbout::Panel final : public win::Window {
         win::PaintDc dc(hwnd());
         RECT r;
         ::GetClientRect(hwnd(), &r);
-        if (paint_) paint_(dc.get(), r);
-        if (bevel_) ::DrawEdge(dc.get(), &r, BDR_SUNKENINNER, BF_RECT);
+        if (paint_) paint_(dc.Get(), r);
+        if (bevel_) ::DrawEdge(dc.Get(), &r, BDR_SUNKENINNER, BF_RECT);
         return 0;
       }
       case WM_COMMAND:
@@ -241,10 +241,10 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: {
       font_ = win::MakeFont(L"MS Sans Serif", win::PointsToHeight(8));
       linkFont_ = win::MakeFont(L"MS Sans Serif", win::PointsToHeight(8), FW_NORMAL, true);
-      faceBrush_.reset(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+      faceBrush_.Reset(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
       btnOK_ = win::CreateControl(
           hwnd(), {kBtnOK, L"BUTTON", L"OK", 269, 269, 75, 23, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-          font_.get());
+          font_.Get());
       pnlImage_ = std::make_unique<Panel>(true, nullptr);
       pnlImage_->Make(hwnd(), kPnlImage, 0, 0, 352, 91);
       imLogo_ = std::make_unique<Panel>(false, [](HDC dc, const RECT& r) { DrawLogo(dc, r); });
@@ -254,15 +254,15 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       HWND contact = pnlContact_->hwnd();
       labelWeb_ = win::CreateControl(
           contact, {kLabelWeb, L"STATIC", L"", 136, 22, 200, 13, WS_VISIBLE | SS_NOTIFY | SS_LEFT | SS_NOPREFIX},
-          linkFont_.get());
+          linkFont_.Get());
       labelMail_ = win::CreateControl(
           contact, {kLabelMail, L"STATIC", L"", 136, 53, 200, 13, WS_VISIBLE | SS_NOTIFY | SS_LEFT | SS_NOPREFIX},
-          linkFont_.get());
+          linkFont_.Get());
       lblAddress_ =
           win::CreateControl(contact,
                              {kLblAddress, L"STATIC", L"Version 1.0\r\n\r\nBrowser f\u00fcr die Registry von Windows.",
                               136, 87, 105, 78, WS_VISIBLE | SS_LEFT | SS_NOPREFIX},
-                             font_.get());
+                             font_.Get());
       FormCreate();
       return 0;
     }
@@ -290,7 +290,7 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHT));
       else if (control == lblAddress_)
         ::SetTextColor(dc, kNavy);
-      return reinterpret_cast<LRESULT>(faceBrush_.get());
+      return reinterpret_cast<LRESULT>(faceBrush_.Get());
     }
     case WM_SETCURSOR: {
       HWND over = reinterpret_cast<HWND>(wp);

@@ -13,12 +13,12 @@ constexpr int kMaxDepth = 16;
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
   win::UniqueBrush brush(::CreateSolidBrush(colour));
-  ::FillRect(dc, &r, brush.get());
+  ::FillRect(dc, &r, brush.Get());
 }
 
 void RoundFrame(HDC dc, const RECT& r, COLORREF colour, int corner) {
   win::UniquePen pen(::CreatePen(PS_SOLID, 1, colour));
-  win::SelectGuard selectPen(dc, pen.get());
+  win::SelectGuard selectPen(dc, pen.Get());
   win::SelectGuard selectBrush(dc, ::GetStockObject(NULL_BRUSH));
   ::RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
 }
@@ -178,9 +178,9 @@ HFONT TajAlterMenu::Font(bool rightToLeft) {
     // Arabic, for menus that read from right to left.
     lf.lfCharSet = rightToLeft ? ARABIC_CHARSET : DEFAULT_CHARSET;
     lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
-    font.reset(::CreateFontIndirectW(&lf));
+    font.Reset(::CreateFontIndirectW(&lf));
   }
-  return font.get();
+  return font.Get();
 }
 
 bool TajAlterMenu::MeasureItem(MEASUREITEMSTRUCT* mis) {
@@ -195,14 +195,14 @@ bool TajAlterMenu::MeasureItem(MEASUREITEMSTRUCT* mis) {
     return true;
   }
   win::WindowDc screen(nullptr);
-  win::SelectGuard selectFont(screen.get(), Font(look.rightToLeft));
+  win::SelectGuard selectFont(screen.Get(), Font(look.rightToLeft));
   RECT text{0, 0, 0, 0};
   std::wstring caption = L" " + look.caption;
-  ::DrawTextW(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE);
+  ::DrawTextW(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE);
   RECT shortcut{0, 0, 0, 0};
   if (!look.shortcut.empty()) {
     std::wstring s = look.shortcut + L" ";
-    ::DrawTextW(screen.get(), s.c_str(), static_cast<int>(s.size()), &shortcut,
+    ::DrawTextW(screen.Get(), s.c_str(), static_cast<int>(s.size()), &shortcut,
                 DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   }
   int textWidth = text.right - text.left;
@@ -268,7 +268,7 @@ void TajAlterMenu::DrawMenuItem(HDC dc, const RECT& rect, const MenuItemLook& it
   if (item.separator) {
     int y = t.top + HalfRoundedToEven(t.bottom - t.top);
     win::UniquePen pen(::CreatePen(PS_SOLID, 1, kMenuSeparatorColour));
-    win::SelectGuard selectPen(dc, pen.get());
+    win::SelectGuard selectPen(dc, pen.Get());
     ::MoveToEx(dc, r.left + 10, y, nullptr);
     ::LineTo(dc, r.right - 2, y);
     return;

@@ -38,7 +38,7 @@ TajRecentKeys::TajRecentKeys(HWND owner, HMENU menuBar, HMENU bookmarksPopup, UI
   if (pos >= 0) {
     if (std::wstring text = MenuItemText(menuBar_, static_cast<UINT>(pos), true); !text.empty()) caption_ = text;
   } else {
-    detached_.reset(FMenuItem);
+    detached_.Reset(FMenuItem);
   }
   // Reached through the bar only while it stands there.
   if (FAlterMenu) FAlterMenu->RegisterMenu(FMenuItem, false);
@@ -88,13 +88,13 @@ void TajRecentKeys::ShowInMenuBar(bool show) {
     if (!::InsertMenuW(menuBar_, before < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(before),
                        MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(FMenuItem), caption_.c_str()))
       return;
-    detached_.release();
+    detached_.Release();
     // The bar's new entry is drawn like the others.
     if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
   } else {
     int pos = PositionOfPopup(menuBar_, FMenuItem);
     if (pos < 0 || !::RemoveMenu(menuBar_, static_cast<UINT>(pos), MF_BYPOSITION)) return;
-    detached_.reset(FMenuItem);
+    detached_.Reset(FMenuItem);
   }
   if (owner_ && ::IsWindow(owner_) && ::GetMenu(owner_) == menuBar_) ::DrawMenuBar(owner_);
 }

@@ -34,14 +34,14 @@ bool SetClipboardText(HWND owner, const std::wstring& text) {
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   UniqueGlobal memory(::GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!memory) return false;
-  void* target = ::GlobalLock(memory.get());
+  void* target = ::GlobalLock(memory.Get());
   if (!target) return false;
   std::memcpy(target, text.c_str(), bytes);
-  ::GlobalUnlock(memory.get());
+  ::GlobalUnlock(memory.Get());
   OpenedClipboard clipboard(owner);
   if (!clipboard || !::EmptyClipboard()) return false;
-  if (!::SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
-  memory.release();  // the clipboard owns it now
+  if (!::SetClipboardData(CF_UNICODETEXT, memory.Get())) return false;
+  memory.Release();  // the clipboard owns it now
   return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Move-only owners for the Win32 handles the browser uses. Destructors never
 // throw; a default-constructed owner holds nothing.
+// Its twin in vskReged is reged/win/WinHandles.h, with the same UniqueHandle
+// and the same traits where both programs own the same kind of handle; the
+// two programs link nothing of each other.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -9,83 +12,101 @@
 
 namespace vsk::win {
 
-template <typename H, typename Traits>
-class Unique {
+template <typename Traits>
+class UniqueHandle {
  public:
-  Unique() noexcept = default;
-  explicit Unique(H h) noexcept : h_(h) {}
-  ~Unique() { reset(); }
-  Unique(Unique&& o) noexcept : h_(std::exchange(o.h_, Traits::Invalid())) {}
-  Unique& operator=(Unique&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.h_, Traits::Invalid()));
+  using Handle = typename Traits::Handle;
+
+  UniqueHandle() noexcept = default;
+  explicit UniqueHandle(Handle handle) noexcept : handle_(handle) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) Reset(other.Release());
     return *this;
   }
-  Unique(const Unique&) = delete;
-  Unique& operator=(const Unique&) = delete;
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { Reset(); }
 
-  H get() const noexcept { return h_; }
-  explicit operator bool() const noexcept { return h_ != Traits::Invalid(); }
-  H release() noexcept { return std::exchange(h_, Traits::Invalid()); }
-  void reset(H h = Traits::Invalid()) noexcept {
-    H old = std::exchange(h_, h);
+  Handle Get() const noexcept { return handle_; }
+  explicit operator bool() const noexcept { return handle_ != Traits::Invalid(); }
+
+  Handle Release() noexcept { return std::exchange(handle_, Traits::Invalid()); }
+
+  void Reset(Handle handle = Traits::Invalid()) noexcept {
+    Handle old = std::exchange(handle_, handle);
     if (old != Traits::Invalid()) Traits::Close(old);
   }
 
  private:
-  H h_ = Traits::Invalid();
+  Handle handle_ = Traits::Invalid();
 };
 
-struct HandleTraits {
-  static HANDLE Invalid() noexcept { return nullptr; }
-  static void Close(HANDLE h) noexcept { ::CloseHandle(h); }
+// Process and thread handles: "no handle" is null.
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::CloseHandle(handle); }
 };
+
+// CreateFile reports failure as INVALID_HANDLE_VALUE, not null.
 struct FileHandleTraits {
-  static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) noexcept { ::CloseHandle(h); }
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) noexcept { ::CloseHandle(handle); }
 };
+
 struct GdiTraits {
-  static HGDIOBJ Invalid() noexcept { return nullptr; }
-  static void Close(HGDIOBJ h) noexcept { ::DeleteObject(h); }
+  using Handle = HGDIOBJ;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DeleteObject(handle); }
 };
 struct MenuTraits {
-  static HMENU Invalid() noexcept { return nullptr; }
-  static void Close(HMENU h) noexcept { ::DestroyMenu(h); }
+  using Handle = HMENU;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DestroyMenu(handle); }
 };
 struct ImageListTraits {
-  static HIMAGELIST Invalid() noexcept { return nullptr; }
-  static void Close(HIMAGELIST h) noexcept { ::ImageList_Destroy(h); }
+  using Handle = HIMAGELIST;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::ImageList_Destroy(handle); }
 };
 struct ModuleTraits {
-  static HMODULE Invalid() noexcept { return nullptr; }
-  static void Close(HMODULE h) noexcept { ::FreeLibrary(h); }
+  using Handle = HMODULE;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::FreeLibrary(handle); }
 };
 struct MemoryDcTraits {
-  static HDC Invalid() noexcept { return nullptr; }
-  static void Close(HDC h) noexcept { ::DeleteDC(h); }
+  using Handle = HDC;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DeleteDC(handle); }
 };
 struct IconTraits {
-  static HICON Invalid() noexcept { return nullptr; }
-  static void Close(HICON h) noexcept { ::DestroyIcon(h); }
+  using Handle = HICON;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DestroyIcon(handle); }
 };
 struct GlobalTraits {
-  static HGLOBAL Invalid() noexcept { return nullptr; }
-  static void Close(HGLOBAL h) noexcept { ::GlobalFree(h); }
+  using Handle = HGLOBAL;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::GlobalFree(handle); }
 };
 struct WindowTraits {
-  static HWND Invalid() noexcept { return nullptr; }
-  static void Close(HWND h) noexcept { ::DestroyWindow(h); }
+  using Handle = HWND;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DestroyWindow(handle); }
 };
 
-using UniqueHandle = Unique<HANDLE, HandleTraits>;
-using UniqueFile = Unique<HANDLE, FileHandleTraits>;
-using UniqueGdiObject = Unique<HGDIOBJ, GdiTraits>;
-using UniqueMenu = Unique<HMENU, MenuTraits>;
-using UniqueImageList = Unique<HIMAGELIST, ImageListTraits>;
-using UniqueModule = Unique<HMODULE, ModuleTraits>;
-using MemoryDc = Unique<HDC, MemoryDcTraits>;
-using UniqueIcon = Unique<HICON, IconTraits>;
-using UniqueWindow = Unique<HWND, WindowTraits>;
-using UniqueGlobal = Unique<HGLOBAL, GlobalTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
+using UniqueGdiObject = UniqueHandle<GdiTraits>;
+using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueImageList = UniqueHandle<ImageListTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;
+using MemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueGlobal = UniqueHandle<GlobalTraits>;
 
 // A GDI object of a known type (font, brush, pen, bitmap).
 template <typename T>
@@ -93,10 +114,10 @@ class Gdi {
  public:
   Gdi() noexcept = default;
   explicit Gdi(T h) noexcept : obj_(h) {}
-  T get() const noexcept { return static_cast<T>(obj_.get()); }
+  T Get() const noexcept { return static_cast<T>(obj_.Get()); }
   explicit operator bool() const noexcept { return static_cast<bool>(obj_); }
-  void reset(T h = nullptr) noexcept { obj_.reset(h); }
-  T release() noexcept { return static_cast<T>(obj_.release()); }
+  void Reset(T h = nullptr) noexcept { obj_.Reset(h); }
+  T Release() noexcept { return static_cast<T>(obj_.Release()); }
 
  private:
   UniqueGdiObject obj_;
@@ -115,7 +136,7 @@ class WindowDc {
   }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const noexcept { return dc_; }
+  HDC Get() const noexcept { return dc_; }
 
  private:
   HWND hwnd_;
@@ -129,8 +150,8 @@ class PaintDc {
   ~PaintDc() { ::EndPaint(hwnd_, &ps_); }
   PaintDc(const PaintDc&) = delete;
   PaintDc& operator=(const PaintDc&) = delete;
-  HDC get() const noexcept { return dc_; }
-  const PAINTSTRUCT& paint() const noexcept { return ps_; }
+  HDC Get() const noexcept { return dc_; }
+  const PAINTSTRUCT& Paint() const noexcept { return ps_; }
 
  private:
   HWND hwnd_;
@@ -177,8 +198,8 @@ class LocalMemory {
   }
   LocalMemory(const LocalMemory&) = delete;
   LocalMemory& operator=(const LocalMemory&) = delete;
-  HLOCAL* put() noexcept { return &p_; }
-  HLOCAL get() const noexcept { return p_; }
+  HLOCAL* Put() noexcept { return &p_; }
+  HLOCAL Get() const noexcept { return p_; }
 
  private:
   HLOCAL p_ = nullptr;

@@ -116,14 +116,14 @@ void TfrmRegBrowser::lvPopupMenuPopup() {
     const std::wstring caption = RowText(row, 0);
     enable = caption != L"(Default)" && caption != win::Wide("(Geändert)");
   }
-  ::EnableMenuItem(lvPopupMenu_.get(), IDM_DELETEVALUE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-  ::EnableMenuItem(lvPopupMenu_.get(), IDM_COPYVALUES, MF_BYCOMMAND | (row >= 0 ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(lvPopupMenu_.Get(), IDM_DELETEVALUE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(lvPopupMenu_.Get(), IDM_COPYVALUES, MF_BYCOMMAND | (row >= 0 ? MF_ENABLED : MF_GRAYED));
 }
 
 void TfrmRegBrowser::tvPopupMenuPopup() {
   const bool key = !SelectedKeyPath().empty();
-  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPDELETEKEY, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
-  ::EnableMenuItem(tvPopupMenu_.get(), IDM_COPYPATH, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(tvPopupMenu_.Get(), IDM_POPDELETEKEY, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(tvPopupMenu_.Get(), IDM_COPYPATH, MF_BYCOMMAND | (key ? MF_ENABLED : MF_GRAYED));
 }
 
 namespace {
@@ -148,7 +148,7 @@ bool TfrmRegBrowser::tvRegistryKeyDown(UINT key) {
 bool TfrmRegBrowser::lvRegistryKeyDown(UINT key) {
   if (key == VK_DELETE && PlainKey()) {
     lvPopupMenuPopup();
-    if (!(::GetMenuState(lvPopupMenu_.get(), IDM_DELETEVALUE, MF_BYCOMMAND) & MF_GRAYED)) mnuDeleteValueClick();
+    if (!(::GetMenuState(lvPopupMenu_.Get(), IDM_DELETEVALUE, MF_BYCOMMAND) & MF_GRAYED)) mnuDeleteValueClick();
     return true;
   }
   if (key == 'C' && ControlKey()) {
@@ -214,7 +214,7 @@ void TfrmRegBrowser::SetBookmarkState(int tag) {
   mii.cbSize = sizeof mii;
   mii.fMask = MIIM_STRING;
   mii.dwTypeData = caption.data();
-  ::SetMenuItemInfoW(tvPopupMenu_.get(), IDM_POPBOOKMARK, FALSE, &mii);
+  ::SetMenuItemInfoW(tvPopupMenu_.Get(), IDM_POPBOOKMARK, FALSE, &mii);
   // The item's own bitmap is drawn by the state (MenuPicture).
   if (AlterMenu_) AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, add ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
   // A tip that is showing takes the new text at once.
@@ -230,7 +230,7 @@ void TfrmRegBrowser::SetBookmarkState(int tag) {
 
 void TfrmRegBrowser::EnableBookmarkControls(bool enable) {
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_BTNBOOKMARK, MAKELPARAM(enable ? TRUE : FALSE, 0));
-  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPBOOKMARK, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(tvPopupMenu_.Get(), IDM_POPBOOKMARK, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
 }  // namespace vsk::browser

@@ -29,9 +29,9 @@ HWND HexView::Create(HWND parent, int id, int x, int y, int width, int height) {
                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
   if (h) {
     WindowDc dc(h);
-    SelectGuard select(dc.get(), font_.get());
+    SelectGuard select(dc.Get(), font_.Get());
     TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc.get(), &tm);
+    ::GetTextMetricsW(dc.Get(), &tm);
     rowHeight_ = std::max<int>(1, tm.tmHeight);
     charWidth_ = std::max<int>(1, tm.tmAveCharWidth);
     UpdateScrollBar();
@@ -108,12 +108,12 @@ void HexView::Paint() {
   RECT rc{};
   ::GetClientRect(hwnd(), &rc);
   // Drawn off screen first so that scrolling does not flicker.
-  MemoryDc mem(::CreateCompatibleDC(paint.get()));
-  UniqueBitmap bmp(::CreateCompatibleBitmap(paint.get(), std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)));
-  SelectGuard selectBmp(mem.get(), bmp.get());
-  SelectGuard selectFont(mem.get(), font_.get());
-  ::FillRect(mem.get(), &rc, ::GetSysColorBrush(COLOR_WINDOW));
-  ::SetBkMode(mem.get(), TRANSPARENT);
+  MemoryDc mem(::CreateCompatibleDC(paint.Get()));
+  UniqueBitmap bmp(::CreateCompatibleBitmap(paint.Get(), std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)));
+  SelectGuard selectBmp(mem.Get(), bmp.Get());
+  SelectGuard selectFont(mem.Get(), font_.Get());
+  ::FillRect(mem.Get(), &rc, ::GetSysColorBrush(COLOR_WINDOW));
+  ::SetBkMode(mem.Get(), TRANSPARENT);
 
   const int offsetChars = 2 + OffsetDigits();
   const int hexStart = offsetChars + kGap;
@@ -121,18 +121,18 @@ void HexView::Paint() {
   for (int i = 0; i < rows && topRow_ + i < RowCount(); ++i) {
     std::wstring text = RowText(topRow_ + i);
     int y = kMargin / 2 + i * rowHeight_;
-    ::SetTextColor(mem.get(), RGB(0, 0, 128));
-    ::TextOutW(mem.get(), kMargin, y, text.c_str(), offsetChars);
-    ::SetTextColor(mem.get(), ::GetSysColor(COLOR_WINDOWTEXT));
-    ::TextOutW(mem.get(), kMargin + hexStart * charWidth_, y, text.c_str() + hexStart,
+    ::SetTextColor(mem.Get(), RGB(0, 0, 128));
+    ::TextOutW(mem.Get(), kMargin, y, text.c_str(), offsetChars);
+    ::SetTextColor(mem.Get(), ::GetSysColor(COLOR_WINDOWTEXT));
+    ::TextOutW(mem.Get(), kMargin + hexStart * charWidth_, y, text.c_str() + hexStart,
                static_cast<int>(text.size()) - hexStart);
   }
   if (::GetFocus() == hwnd()) {
     RECT frame = rc;
     ::InflateRect(&frame, -1, -1);
-    ::DrawFocusRect(mem.get(), &frame);
+    ::DrawFocusRect(mem.Get(), &frame);
   }
-  ::BitBlt(paint.get(), 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
+  ::BitBlt(paint.Get(), 0, 0, rc.right, rc.bottom, mem.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT HexView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

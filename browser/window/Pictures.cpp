@@ -20,7 +20,7 @@ class Draw {
   void Fill(int l, int t, int r, int b, COLORREF c) const {
     RECT rc{l, t, r, b};
     UniqueBrush brush(::CreateSolidBrush(c));
-    ::FillRect(dc_, &rc, brush.get());
+    ::FillRect(dc_, &rc, brush.Get());
   }
   // A filled rectangle with a one-pixel outline; r and b are exclusive.
   void Box(int l, int t, int r, int b, COLORREF fill, COLORREF line) const {
@@ -29,7 +29,7 @@ class Draw {
   }
   void Line(int x0, int y0, int x1, int y1, COLORREF c, int width = 1) const {
     UniquePen pen(::CreatePen(PS_SOLID, width, c));
-    SelectGuard select(dc_, pen.get());
+    SelectGuard select(dc_, pen.Get());
     ::MoveToEx(dc_, x0, y0, nullptr);
     ::LineTo(dc_, x1, y1);
     ::SetPixel(dc_, x1, y1, c);
@@ -37,26 +37,26 @@ class Draw {
   void Poly(std::initializer_list<POINT> pts, COLORREF fill, COLORREF line) const {
     UniquePen pen(::CreatePen(PS_SOLID, 1, line));
     UniqueBrush brush(::CreateSolidBrush(fill));
-    SelectGuard sp(dc_, pen.get());
-    SelectGuard sb(dc_, brush.get());
+    SelectGuard sp(dc_, pen.Get());
+    SelectGuard sb(dc_, brush.Get());
     ::Polygon(dc_, pts.begin(), static_cast<int>(pts.size()));
   }
   void Ellipse(int l, int t, int r, int b, COLORREF fill, COLORREF line, bool filled = true) const {
     UniquePen pen(::CreatePen(PS_SOLID, 1, line));
     UniqueBrush brush(::CreateSolidBrush(fill));
-    SelectGuard sp(dc_, pen.get());
-    SelectGuard sb(dc_, filled ? static_cast<HGDIOBJ>(brush.get()) : ::GetStockObject(NULL_BRUSH));
+    SelectGuard sp(dc_, pen.Get());
+    SelectGuard sb(dc_, filled ? static_cast<HGDIOBJ>(brush.Get()) : ::GetStockObject(NULL_BRUSH));
     ::Ellipse(dc_, l, t, r, b);
   }
   void Arc(int l, int t, int r, int b, POINT from, POINT to, COLORREF c, int width) const {
     UniquePen pen(::CreatePen(PS_SOLID, width, c));
-    SelectGuard sp(dc_, pen.get());
+    SelectGuard sp(dc_, pen.Get());
     ::Arc(dc_, l, t, r, b, from.x, from.y, to.x, to.y);
   }
   void Text(int x, int y, const wchar_t* text, COLORREF c, int height, int weight = FW_BOLD,
             const wchar_t* face = L"Arial") const {
     UniqueFont font = MakeFont(face, -height, weight);
-    SelectGuard sf(dc_, font.get());
+    SelectGuard sf(dc_, font.Get());
     ::SetBkMode(dc_, TRANSPARENT);
     ::SetTextColor(dc_, c);
     ::TextOutW(dc_, x, y, text, lstrlenW(text));
@@ -207,14 +207,14 @@ UniqueImageList MakeList(std::initializer_list<Painter> painters) {
   UniqueImageList list(::ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, static_cast<int>(painters.size()), 4));
   WindowDc screen(nullptr);
   for (const Painter& paint : painters) {
-    MemoryDc mem(::CreateCompatibleDC(screen.get()));
-    UniqueBitmap bmp(::CreateCompatibleBitmap(screen.get(), kSize, kSize));
+    MemoryDc mem(::CreateCompatibleDC(screen.Get()));
+    UniqueBitmap bmp(::CreateCompatibleBitmap(screen.Get(), kSize, kSize));
     {
-      SelectGuard select(mem.get(), bmp.get());
-      Draw(mem.get()).Fill(0, 0, kSize, kSize, kKey);
-      paint(mem.get());
+      SelectGuard select(mem.Get(), bmp.Get());
+      Draw(mem.Get()).Fill(0, 0, kSize, kSize, kKey);
+      paint(mem.Get());
     }
-    ::ImageList_AddMasked(list.get(), bmp.get(), kKey);
+    ::ImageList_AddMasked(list.Get(), bmp.Get(), kKey);
   }
   return list;
 }
@@ -233,30 +233,30 @@ UniqueImageList MakeToolbarPictures() { return MakeList({BookmarkPen, BookmarkRe
 
 UniqueIcon MakeProgramIcon(int size) {
   WindowDc screen(nullptr);
-  MemoryDc mem(::CreateCompatibleDC(screen.get()));
-  UniqueBitmap color(::CreateCompatibleBitmap(screen.get(), size, size));
+  MemoryDc mem(::CreateCompatibleDC(screen.Get()));
+  UniqueBitmap color(::CreateCompatibleBitmap(screen.Get(), size, size));
   UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, nullptr));
   {
-    SelectGuard select(mem.get(), color.get());
-    Draw(mem.get()).Fill(0, 0, size, size, kKey);
-    ::SetMapMode(mem.get(), MM_ANISOTROPIC);
-    ::SetWindowExtEx(mem.get(), kSize, kSize, nullptr);
-    ::SetViewportExtEx(mem.get(), size, size, nullptr);
-    Folder(mem.get());
-    ::SetMapMode(mem.get(), MM_TEXT);
-    MemoryDc maskDc(::CreateCompatibleDC(screen.get()));
-    SelectGuard selectMask(maskDc.get(), mask.get());
+    SelectGuard select(mem.Get(), color.Get());
+    Draw(mem.Get()).Fill(0, 0, size, size, kKey);
+    ::SetMapMode(mem.Get(), MM_ANISOTROPIC);
+    ::SetWindowExtEx(mem.Get(), kSize, kSize, nullptr);
+    ::SetViewportExtEx(mem.Get(), size, size, nullptr);
+    Folder(mem.Get());
+    ::SetMapMode(mem.Get(), MM_TEXT);
+    MemoryDc maskDc(::CreateCompatibleDC(screen.Get()));
+    SelectGuard selectMask(maskDc.Get(), mask.Get());
     // Mask: 1 where the key colour is; the colour image black there.
-    ::SetBkColor(mem.get(), kKey);
-    ::BitBlt(maskDc.get(), 0, 0, size, size, mem.get(), 0, 0, SRCCOPY);
-    ::SetBkColor(mem.get(), kBlack);
-    ::SetTextColor(mem.get(), kWhite);
-    ::BitBlt(mem.get(), 0, 0, size, size, maskDc.get(), 0, 0, 0x00220326);  // DSna
+    ::SetBkColor(mem.Get(), kKey);
+    ::BitBlt(maskDc.Get(), 0, 0, size, size, mem.Get(), 0, 0, SRCCOPY);
+    ::SetBkColor(mem.Get(), kBlack);
+    ::SetTextColor(mem.Get(), kWhite);
+    ::BitBlt(mem.Get(), 0, 0, size, size, maskDc.Get(), 0, 0, 0x00220326);  // DSna
   }
   ICONINFO ii{};
   ii.fIcon = TRUE;
-  ii.hbmColor = color.get();
-  ii.hbmMask = mask.get();
+  ii.hbmColor = color.Get();
+  ii.hbmMask = mask.Get();
   return UniqueIcon(::CreateIconIndirect(&ii));
 }
 
@@ -266,7 +266,7 @@ void DrawMenuPicture(HIMAGELIST list, int index, const DRAWITEMSTRUCT& dis) {
   if (dis.itemState & (ODS_DISABLED | ODS_GRAYED)) {
     UniqueIcon icon(::ImageList_GetIcon(list, index, ILD_TRANSPARENT));
     if (icon)
-      ::DrawStateW(dis.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon.get()), 0, x, y, kSize, kSize,
+      ::DrawStateW(dis.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon.Get()), 0, x, y, kSize, kSize,
                    DST_ICON | DSS_DISABLED);
     return;
   }

@@ -46,8 +46,8 @@ LRESULT Splitter::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       PaintDc paint(hwnd());
       RECT rc{};
       ::GetClientRect(hwnd(), &rc);
-      ::FillRect(paint.get(), &rc, ::GetSysColorBrush(COLOR_BTNFACE));
-      ::DrawEdge(paint.get(), &rc, BDR_RAISEDINNER, BF_RECT);
+      ::FillRect(paint.Get(), &rc, ::GetSysColorBrush(COLOR_BTNFACE));
+      ::DrawEdge(paint.Get(), &rc, BDR_RAISEDINNER, BF_RECT);
       return 0;
     }
     default:

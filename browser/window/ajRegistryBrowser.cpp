@@ -91,7 +91,7 @@ std::exception_ptr RaisedBy(F&& f) {
 bool EnablePrivilege(const char* privilegeName, bool enable) {
   HANDLE raw = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return false;
-  win::UniqueHandle token(raw);
+  win::UniqueKernelHandle token(raw);
   LUID luid{};
   if (!::LookupPrivilegeValueA(nullptr, privilegeName, &luid)) return false;
   TOKEN_PRIVILEGES privileges{};
@@ -102,7 +102,7 @@ bool EnablePrivilege(const char* privilegeName, bool enable) {
   // account does not hold the privilege.
   alignas(TOKEN_PRIVILEGES) unsigned char previous[16]{};
   DWORD returned = 0;
-  return ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, sizeof previous,
+  return ::AdjustTokenPrivileges(token.Get(), FALSE, &privileges, sizeof previous,
                                  reinterpret_cast<TOKEN_PRIVILEGES*>(previous), &returned) != FALSE;
 }
 
@@ -126,7 +126,7 @@ TfrmRegBrowser::~TfrmRegBrowser() {
 HWND TfrmRegBrowser::Create() {
   iconBig_ = win::MakeProgramIcon(32);
   iconSmall_ = win::MakeProgramIcon(16);
-  RegisterClass(kClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), iconBig_.get());
+  RegisterClass(kClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), iconBig_.Get());
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT rc{0, 0, kClientWidth, kClientHeight};
   ::AdjustWindowRectEx(&rc, style, TRUE, 0);
@@ -154,8 +154,8 @@ void TfrmRegBrowser::CreateControls() {
   imTreeView_ = win::MakeTreePictures();
   imButtons_ = win::MakeButtonPictures();
   imToolbar_ = win::MakeToolbarPictures();
-  ::SendMessageW(self, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.get()));
-  ::SendMessageW(self, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
+  ::SendMessageW(self, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.Get()));
+  ::SendMessageW(self, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.Get()));
 
   // pnToolbar: btnBookmark, btnRefresh, Bevel1, SpeedButton1 as flat
   // buttons of a tool bar; its tool tips are the hints.
@@ -165,7 +165,7 @@ void TfrmRegBrowser::CreateControls() {
                                2, 2, 120, 25, self, reinterpret_cast<HMENU>(IDC_TOOLBAR), inst, nullptr);
   ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(16, 16));
-  ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imToolbar_.get()));
+  ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imToolbar_.Get()));
   TBBUTTON buttons[] = {
       {0, IDC_BTNBOOKMARK, 0, BTNS_BUTTON, {}, 0, 0},
       {2, IDC_BTNREFRESH, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
@@ -182,7 +182,7 @@ void TfrmRegBrowser::CreateControls() {
   // what is typed: a path cut short would name another key.
   edRegPath_ = win::CreateControl(
       self, {IDC_EDREGPATH, L"EDIT", L"", 4, kToolbarHeight + 3, 100, 14, WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT},
-      font_.get());
+      font_.Get());
   ::SendMessageW(edRegPath_, EM_SETLIMITTEXT, 0, 0);
   ::SetWindowLongPtrW(edRegPath_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   pathFieldProc_ = reinterpret_cast<WNDPROC>(
@@ -193,8 +193,8 @@ void TfrmRegBrowser::CreateControls() {
       self,
       {IDC_TVREGISTRY, WC_TREEVIEWW, L"", 0, 0, tvWidth_, 100,
        WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_TRACKSELECT | TVS_NOTOOLTIPS | TVS_SHOWSELALWAYS},
-      font_.get());
-  ::SendMessageW(tvRegistry_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(imTreeView_.get()));
+      font_.Get());
+  ::SendMessageW(tvRegistry_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(imTreeView_.Get()));
   ::SendMessageW(tvRegistry_, TVM_SETINDENT, 19, 0);
   // A right-button press selects the node under the pointer before the
   // tree's own handling (and its pop-up menu) runs.
@@ -209,9 +209,9 @@ void TfrmRegBrowser::CreateControls() {
       self,
       {IDC_LVREGISTRY, WC_LISTVIEWW, L"", 0, 0, 100, lvHeight_,
        WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDATA},
-      font_.get());
+      font_.Get());
   ::SendMessageW(lvRegistry_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-  ::SendMessageW(lvRegistry_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imTreeView_.get()));
+  ::SendMessageW(lvRegistry_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imTreeView_.Get()));
   const wchar_t* headers[] = {L"Name", L"Typ", L"Data"};
   const int widths[] = {kNameColumn, kTypeColumn, 200};
   for (int i = 0; i < 3; ++i) {
@@ -261,22 +261,22 @@ void TfrmRegBrowser::CreateMenus() {
   mnuBookmarks_ = ::CreatePopupMenu();
 
   // "&View" with "&Menu" is never shown; it only carries a stored check mark.
-  mnuView_.reset(::CreatePopupMenu());
-  add(mnuView_.get(), IDM_XPMENU, "&Menu");
+  mnuView_.Reset(::CreatePopupMenu());
+  add(mnuView_.Get(), IDM_XPMENU, "&Menu");
 
-  tvPopupMenu_.reset(::CreatePopupMenu());
-  add(tvPopupMenu_.get(), IDM_POPBOOKMARK, "&Lesezeichen hinzufügen");
-  ::AppendMenuW(tvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
-  add(tvPopupMenu_.get(), IDM_POPDELETEKEY, "&Schlüssel löschen");
-  ::AppendMenuW(tvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
-  add(tvPopupMenu_.get(), IDM_COPYPATH, "Pfad kopieren");
-  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPBOOKMARK, MF_BYCOMMAND | MF_GRAYED);
-  ::EnableMenuItem(tvPopupMenu_.get(), IDM_POPDELETEKEY, MF_BYCOMMAND | MF_GRAYED);
+  tvPopupMenu_.Reset(::CreatePopupMenu());
+  add(tvPopupMenu_.Get(), IDM_POPBOOKMARK, "&Lesezeichen hinzufügen");
+  ::AppendMenuW(tvPopupMenu_.Get(), MF_SEPARATOR, 0, nullptr);
+  add(tvPopupMenu_.Get(), IDM_POPDELETEKEY, "&Schlüssel löschen");
+  ::AppendMenuW(tvPopupMenu_.Get(), MF_SEPARATOR, 0, nullptr);
+  add(tvPopupMenu_.Get(), IDM_COPYPATH, "Pfad kopieren");
+  ::EnableMenuItem(tvPopupMenu_.Get(), IDM_POPBOOKMARK, MF_BYCOMMAND | MF_GRAYED);
+  ::EnableMenuItem(tvPopupMenu_.Get(), IDM_POPDELETEKEY, MF_BYCOMMAND | MF_GRAYED);
 
-  lvPopupMenu_.reset(::CreatePopupMenu());
-  add(lvPopupMenu_.get(), IDM_DELETEVALUE, "&Wert Löschen");
-  ::AppendMenuW(lvPopupMenu_.get(), MF_SEPARATOR, 0, nullptr);
-  add(lvPopupMenu_.get(), IDM_COPYVALUES, "Kopieren");
+  lvPopupMenu_.Reset(::CreatePopupMenu());
+  add(lvPopupMenu_.Get(), IDM_DELETEVALUE, "&Wert Löschen");
+  ::AppendMenuW(lvPopupMenu_.Get(), MF_SEPARATOR, 0, nullptr);
+  add(lvPopupMenu_.Get(), IDM_COPYVALUES, "Kopieren");
 
   ::SetMenu(hwnd(), menuBar_);
 
@@ -284,7 +284,7 @@ void TfrmRegBrowser::CreateMenus() {
       {FCONTROL | FVIRTKEY, 'F', IDM_SEARCH},
       {FVIRTKEY, VK_F5, IDM_REFRESH},
   };
-  accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
+  accelerators_.Reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
 }
 
 void TfrmRegBrowser::FormCreate() {
@@ -296,10 +296,10 @@ void TfrmRegBrowser::FormCreate() {
 
   AlterMenu_ = std::make_unique<settings::TajAlterMenu>(hwnd());
   AlterMenu_->RegisterMenu(menuBar_, true);
-  AlterMenu_->RegisterMenu(tvPopupMenu_.get(), false);
-  AlterMenu_->RegisterMenu(lvPopupMenu_.get(), false);
+  AlterMenu_->RegisterMenu(tvPopupMenu_.Get(), false);
+  AlterMenu_->RegisterMenu(lvPopupMenu_.Get(), false);
   AlterMenu_->RegisterMenu(mnuBookmarks_, false);
-  AlterMenu_->SetImages(imTreeView_.get());
+  AlterMenu_->SetImages(imTreeView_.Get());
   AlterMenu_->SetSubMenuPicture(::GetSubMenu(menuBar_, 0), win::kPicRegistry);
   for (const CommandPicture& c : kCommandPictures) AlterMenu_->SetItemPicture(c.id, c.picture);
   AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, bookmarkTag_ == kTagAdd ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
@@ -323,7 +323,7 @@ void TfrmRegBrowser::FormShow() {
   // A stored mark of the wrong type raises; the layout is restored all the
   // same (FormClose would write the defaults over it), then the error shows.
   const std::exception_ptr menuError = RaisedBy([this] {
-    settings::StoreMenuStates(hwnd(), mnuView_.get(), settings::SettingsKeyPath(settings::kSettingsSubKey), false);
+    settings::StoreMenuStates(hwnd(), mnuView_.Get(), settings::SettingsKeyPath(settings::kSettingsSubKey), false);
   });
   if (!placementRead_) {
     placementRead_ = true;
@@ -349,7 +349,7 @@ void TfrmRegBrowser::FormClose() {
   // As in FormShow: a mark that cannot be stored does not keep the layout
   // from being stored.
   const std::exception_ptr menuError = RaisedBy([this] {
-    settings::StoreMenuStates(hwnd(), mnuView_.get(), settings::SettingsKeyPath(settings::kSettingsSubKey), true);
+    settings::StoreMenuStates(hwnd(), mnuView_.Get(), settings::SettingsKeyPath(settings::kSettingsSubKey), true);
   });
   settings::FormStorage storage("frmRegBrowser");
   storage.SavePlacement(hwnd());
@@ -381,8 +381,8 @@ void TfrmRegBrowser::mnuAboutClick() {
 void TfrmRegBrowser::mnuExitClick() { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
 void TfrmRegBrowser::mnuXPMenuClick(UINT menuItem) {
-  const bool checked = (::GetMenuState(mnuView_.get(), menuItem, MF_BYCOMMAND) & MF_CHECKED) == 0;
-  ::CheckMenuItem(mnuView_.get(), menuItem, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  const bool checked = (::GetMenuState(mnuView_.Get(), menuItem, MF_BYCOMMAND) & MF_CHECKED) == 0;
+  ::CheckMenuItem(mnuView_.Get(), menuItem, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
   if (!AlterMenu_) return;
   // The bitmaps go before the own drawing measures the items, and come
   // back once the system draws again.
@@ -413,9 +413,9 @@ void TfrmRegBrowser::SetMenuBitmaps(bool show) {
     ::SetMenuItemInfoW(menu, item, byPosition, &mii);
   };
   set(menuBar_, 0, TRUE);  // "&Registry" stays first in the bar
-  set(tvPopupMenu_.get(), IDM_POPBOOKMARK, FALSE);
+  set(tvPopupMenu_.Get(), IDM_POPBOOKMARK, FALSE);
   for (const CommandPicture& c : kCommandPictures)
-    for (HMENU menu : {menuBar_, tvPopupMenu_.get(), lvPopupMenu_.get()})
+    for (HMENU menu : {menuBar_, tvPopupMenu_.Get(), lvPopupMenu_.Get()})
       if (::GetMenuState(menu, c.id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
         set(menu, c.id, FALSE);
         break;
@@ -434,7 +434,7 @@ bool TfrmRegBrowser::DrawMenuPicture(const DRAWITEMSTRUCT* dis) const {
   if (dis->CtlType != ODT_MENU || !SystemDrawsMenus()) return false;
   const int picture = MenuPicture(dis->itemID);
   if (picture < 0) return false;
-  win::DrawMenuPicture(imTreeView_.get(), picture, *dis);
+  win::DrawMenuPicture(imTreeView_.Get(), picture, *dis);
   return true;
 }
 
@@ -586,7 +586,7 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
         return 0;
       case NM_RCLICK:
         tvPopupMenuPopup();
-        ShowPopup(tvPopupMenu_.get(), tvRegistry_);
+        ShowPopup(tvPopupMenu_.Get(), tvRegistry_);
         return TRUE;
       case TVN_KEYDOWN:
         return tvRegistryKeyDown(reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey) ? TRUE : FALSE;
@@ -612,7 +612,7 @@ LRESULT TfrmRegBrowser::OnNotify(NMHDR* hdr) {
         return 0;
       case NM_RCLICK:
         lvPopupMenuPopup();
-        ShowPopup(lvPopupMenu_.get(), lvRegistry_);
+        ShowPopup(lvPopupMenu_.Get(), lvRegistry_);
         return 0;
       default:
         return 0;
@@ -678,10 +678,10 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (GET_X_LPARAM(lp) == -1 && GET_Y_LPARAM(lp) == -1) {
         if (reinterpret_cast<HWND>(wp) == lvRegistry_) {
           lvPopupMenuPopup();
-          ShowPopup(lvPopupMenu_.get(), lvRegistry_);
+          ShowPopup(lvPopupMenu_.Get(), lvRegistry_);
         } else if (reinterpret_cast<HWND>(wp) == tvRegistry_) {
           tvPopupMenuPopup();
-          ShowPopup(tvPopupMenu_.get(), tvRegistry_);
+          ShowPopup(tvPopupMenu_.Get(), tvRegistry_);
         }
       }
       return 0;
@@ -709,11 +709,11 @@ LRESULT TfrmRegBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc{};
       ::GetClientRect(hwnd(), &rc);
       RECT bar{0, 0, rc.right, kToolbarHeight};
-      ::DrawEdge(paint.get(), &bar, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
+      ::DrawEdge(paint.Get(), &bar, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
       RECT path{0, kToolbarHeight, rc.right, kToolbarHeight + kPathHeight};
-      ::DrawEdge(paint.get(), &path, BDR_SUNKENINNER, BF_RECT);
+      ::DrawEdge(paint.Get(), &path, BDR_SUNKENINNER, BF_RECT);
       RECT back{0, kToolbarHeight + kPathHeight, rc.right, rc.bottom - StatusHeight()};
-      ::DrawEdge(paint.get(), &back, BDR_SUNKENINNER, BF_RECT);
+      ::DrawEdge(paint.Get(), &back, BDR_SUNKENINNER, BF_RECT);
       return 0;
     }
     case WM_CLOSE:

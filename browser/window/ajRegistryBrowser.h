@@ -62,10 +62,11 @@ inline constexpr int kTagAdd = 10;
 inline constexpr int kTagRemove = 11;
 
 struct AccelTraits {
-  static HACCEL Invalid() noexcept { return nullptr; }
-  static void Close(HACCEL h) noexcept { ::DestroyAcceleratorTable(h); }
+  using Handle = HACCEL;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DestroyAcceleratorTable(handle); }
 };
-using UniqueAccel = win::Unique<HACCEL, AccelTraits>;
+using UniqueAccel = win::UniqueHandle<AccelTraits>;
 
 // Sorts key or value names as the tree and the list show them: the user's
 // collation with case ignored.
@@ -92,7 +93,7 @@ class TfrmRegBrowser final : public win::Window {
   void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
   // Shown by Suchen2Click; the search window is created after this one.
   void SetSearchWindow(HWND search) { searchWindow_ = search; }
-  HACCEL Accelerators() const { return accelerators_.get(); }
+  HACCEL Accelerators() const { return accelerators_.Get(); }
 
   // Goes to a key path: the one operation by which others move the window.
   bool GotoRegPath(const std::string& path);
@@ -160,11 +161,11 @@ class TfrmRegBrowser final : public win::Window {
   std::wstring StatusText() const;
   win::HexView& hexView() { return hexView_; }
   HMENU menuBar() const { return menuBar_; }
-  HMENU tvPopupMenu() const { return tvPopupMenu_.get(); }
-  HMENU lvPopupMenu() const { return lvPopupMenu_.get(); }
-  HMENU mnuView() const { return mnuView_.get(); }
+  HMENU tvPopupMenu() const { return tvPopupMenu_.Get(); }
+  HMENU lvPopupMenu() const { return lvPopupMenu_.Get(); }
+  HMENU mnuView() const { return mnuView_.Get(); }
   HMENU mnuBookmarks() const { return mnuBookmarks_; }
-  HIMAGELIST imTreeView() const { return imTreeView_.get(); }
+  HIMAGELIST imTreeView() const { return imTreeView_.Get(); }
   int bookmarkTag() const { return bookmarkTag_; }
   const std::wstring& btnBookmarkHint() const { return btnBookmarkHint_; }
   settings::TajRecentKeys* RecentKeys() { return RecentKeys_.get(); }

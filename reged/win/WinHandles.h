@@ -1,6 +1,9 @@
 #pragma once
 // Move-only owners of the Win32 handles the editor's Windows side uses.
 // Each destructor closes its handle once and never throws.
+// Its twin in vskRegistryBrowser is browser/winbase/WinHandles.h, with the
+// same UniqueHandle and the same traits where both programs own the same
+// kind of handle; the two programs link nothing of each other.
 
 #include <windows.h>
 

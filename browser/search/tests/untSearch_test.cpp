@@ -32,15 +32,15 @@ class GateRegistry final : public reg::test::ForwardingRegistry {
 
   void Arm(std::string subPath) {
     gatePath_ = std::move(subPath);
-    ::ResetEvent(reached_.get());
-    ::ResetEvent(release_.get());
+    ::ResetEvent(reached_.Get());
+    ::ResetEvent(release_.Get());
   }
   void Disarm() {
     gatePath_.clear();
     Release();
   }
-  bool WaitReached(DWORD ms = 10000) { return ::WaitForSingleObject(reached_.get(), ms) == WAIT_OBJECT_0; }
-  void Release() { ::SetEvent(release_.get()); }
+  bool WaitReached(DWORD ms = 10000) { return ::WaitForSingleObject(reached_.Get(), ms) == WAIT_OBJECT_0; }
+  void Release() { ::SetEvent(release_.Get()); }
 
   // The walk opens a key for reading, and in backup mode where that is refused.
   reg::Status OpenKeyEx(reg::Key parent, const std::string& subKey, std::uint32_t access, reg::Key* result) override {
@@ -56,14 +56,14 @@ class GateRegistry final : public reg::test::ForwardingRegistry {
  private:
   void Pass(const std::string& subKey) {
     if (!gatePath_.empty() && subKey == gatePath_) {
-      ::SetEvent(reached_.get());
-      ::WaitForSingleObject(release_.get(), 20000);
+      ::SetEvent(reached_.Get());
+      ::WaitForSingleObject(release_.Get(), 20000);
     }
   }
 
   std::string gatePath_;  // set and cleared while no walk runs
-  win::UniqueHandle reached_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  win::UniqueHandle release_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win::UniqueKernelHandle reached_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win::UniqueKernelHandle release_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {

@@ -21,24 +21,24 @@ win::UniqueImageList Pictures() {
   win::UniqueImageList list(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0));
   win::WindowDc screen(nullptr);
   for (int i = 0; i < 3; ++i) {
-    win::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), 16, 16));
+    win::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.Get(), 16, 16));
     {
-      win::MemoryDc dc(::CreateCompatibleDC(screen.get()));
-      win::SelectGuard select(dc.get(), bitmap.get());
+      win::MemoryDc dc(::CreateCompatibleDC(screen.Get()));
+      win::SelectGuard select(dc.Get(), bitmap.Get());
       RECT all{0, 0, 16, 16};
       win::UniqueBrush magenta(::CreateSolidBrush(RGB(255, 0, 255)));
-      ::FillRect(dc.get(), &all, magenta.get());
+      ::FillRect(dc.Get(), &all, magenta.Get());
       COLORREF colours[3] = {RGB(30, 140, 50), RGB(40, 150, 40), RGB(150, 90, 40)};
       win::UniqueBrush b(::CreateSolidBrush(colours[i]));
       RECT shape = i == 0 ? RECT{3, 1, 13, 11} : i == 1 ? RECT{3, 1, 13, 15} : RECT{4, 1, 12, 15};
-      ::FillRect(dc.get(), &shape, b.get());
+      ::FillRect(dc.Get(), &shape, b.Get());
       if (i == 0) {
         RECT stem{7, 11, 9, 15};
         win::UniqueBrush brown(::CreateSolidBrush(RGB(120, 70, 20)));
-        ::FillRect(dc.get(), &stem, brown.get());
+        ::FillRect(dc.Get(), &stem, brown.Get());
       }
     }
-    ImageList_AddMasked(list.get(), bitmap.get(), RGB(255, 0, 255));
+    ImageList_AddMasked(list.Get(), bitmap.Get(), RGB(255, 0, 255));
   }
   return list;
 }
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   settings::TajAlterMenu alter(form.hwnd());
   form.alterMenu = &alter;
   auto pictures = Pictures();
-  alter.SetImages(pictures.get());
+  alter.SetImages(pictures.Get());
   alter.RegisterMenu(bar, true);
   alter.SetSubMenuPicture(registry, 0);
   alter.SetItemPicture(12, 1);

@@ -19,15 +19,15 @@ constexpr int kWidth = 200;
 win::UniqueImageList RedPictures() {
   win::UniqueImageList list(ImageList_Create(16, 16, ILC_COLOR24, 1, 0));
   win::WindowDc screen(nullptr);
-  win::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), 16, 16));
+  win::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.Get(), 16, 16));
   {
-    win::MemoryDc dc(::CreateCompatibleDC(screen.get()));
-    win::SelectGuard select(dc.get(), bitmap.get());
+    win::MemoryDc dc(::CreateCompatibleDC(screen.Get()));
+    win::SelectGuard select(dc.Get(), bitmap.Get());
     RECT r{0, 0, 16, 16};
     win::UniqueBrush red(::CreateSolidBrush(kPictureRed));
-    ::FillRect(dc.get(), &r, red.get());
+    ::FillRect(dc.Get(), &r, red.Get());
   }
-  ImageList_Add(list.get(), bitmap.get(), nullptr);
+  ImageList_Add(list.Get(), bitmap.Get(), nullptr);
   return list;
 }
 
@@ -81,12 +81,12 @@ class AlterMenuTest : public ::testing::Test {
     alter->RegisterMenu(bar, true);
     alter->RegisterMenu(popup, false);
     pictures = RedPictures();
-    alter->SetImages(pictures.get());
+    alter->SetImages(pictures.Get());
     alter->SetItemPicture(kRefresh, 0);
     alter->SetSubMenuPicture(registry, 0);
 
     win::WindowDc screen(nullptr);
-    dc.reset(::CreateCompatibleDC(screen.get()));
+    dc.Reset(::CreateCompatibleDC(screen.Get()));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = kWidth;
@@ -94,11 +94,11 @@ class AlterMenuTest : public ::testing::Test {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    bitmap.reset(::CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    oldBitmap = ::SelectObject(dc.get(), bitmap.get());
+    bitmap.Reset(::CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    oldBitmap = ::SelectObject(dc.Get(), bitmap.Get());
   }
   void TearDown() override {
-    if (dc) ::SelectObject(dc.get(), oldBitmap);
+    if (dc) ::SelectObject(dc.Get(), oldBitmap);
     alter.reset();
     ::DestroyMenu(popup);
   }
@@ -107,7 +107,7 @@ class AlterMenuTest : public ::testing::Test {
   // bitmap (white first), in the rectangle 0,0,kWidth,height.
   bool Draw(HMENU menu, UINT pos, UINT state, int height = 20) {
     RECT all{0, 0, kWidth, 40};
-    ::FillRect(dc.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     MENUITEMINFOW mii{};
     mii.cbSize = sizeof mii;
     mii.fMask = MIIM_ID | MIIM_DATA;
@@ -118,12 +118,12 @@ class AlterMenuTest : public ::testing::Test {
     dis.itemAction = ODA_DRAWENTIRE;
     dis.itemState = state;
     dis.hwndItem = reinterpret_cast<HWND>(menu);
-    dis.hDC = dc.get();
+    dis.hDC = dc.Get();
     dis.rcItem = {0, 0, kWidth, height};
     dis.itemData = mii.dwItemData;
     return ::SendMessageW(form.hwnd(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis)) == TRUE;
   }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc.get(), x, y); }
+  COLORREF At(int x, int y) const { return ::GetPixel(dc.Get(), x, y); }
   // Pixels of a colour inside a rectangle.
   int Count(COLORREF c, RECT r) const {
     int n = 0;

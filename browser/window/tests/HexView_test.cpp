@@ -74,21 +74,21 @@ TEST_F(HexViewTest, KeysAndWheelScroll) {
 TEST(Pictures, DrawTheTableOfPictures) {
   UniqueImageList tree = MakeTreePictures();
   ASSERT_TRUE(tree);
-  EXPECT_EQ(ImageList_GetImageCount(tree.get()), kTreePictureCount);
-  EXPECT_EQ(ImageList_GetImageCount(MakeButtonPictures().get()), 2);
+  EXPECT_EQ(ImageList_GetImageCount(tree.Get()), kTreePictureCount);
+  EXPECT_EQ(ImageList_GetImageCount(MakeButtonPictures().Get()), 2);
 
   WindowDc screen(nullptr);
-  MemoryDc dc(::CreateCompatibleDC(screen.get()));
-  UniqueBitmap bmp(::CreateCompatibleBitmap(screen.get(), 16, 16));
-  SelectGuard select(dc.get(), bmp.get());
+  MemoryDc dc(::CreateCompatibleDC(screen.Get()));
+  UniqueBitmap bmp(::CreateCompatibleBitmap(screen.Get(), 16, 16));
+  SelectGuard select(dc.Get(), bmp.Get());
   auto count = [&](int index, auto isColour) {
     RECT rc{0, 0, 16, 16};
-    ::FillRect(dc.get(), &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    ImageList_Draw(tree.get(), index, dc.get(), 0, 0, ILD_TRANSPARENT);
+    ::FillRect(dc.Get(), &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ImageList_Draw(tree.Get(), index, dc.Get(), 0, 0, ILD_TRANSPARENT);
     int n = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
-        COLORREF c = ::GetPixel(dc.get(), x, y);
+        COLORREF c = ::GetPixel(dc.Get(), x, y);
         if (isColour(GetRValue(c), GetGValue(c), GetBValue(c))) ++n;
       }
     return n;

@@ -164,16 +164,16 @@ class PictureCanvas {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    dc_.reset(::CreateCompatibleDC(nullptr));
-    bmp_.reset(::CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits_, nullptr, 0));
-    old_ = ::SelectObject(dc_.get(), bmp_.get());
+    dc_.Reset(::CreateCompatibleDC(nullptr));
+    bmp_.Reset(::CreateDIBSection(dc_.Get(), &bi, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    old_ = ::SelectObject(dc_.Get(), bmp_.Get());
     RECT all{0, 0, win::kMenuPictureWidth, 16};
-    ::FillRect(dc_.get(), &all, ::GetSysColorBrush(COLOR_MENU));
+    ::FillRect(dc_.Get(), &all, ::GetSysColorBrush(COLOR_MENU));
   }
-  ~PictureCanvas() { ::SelectObject(dc_.get(), old_); }
+  ~PictureCanvas() { ::SelectObject(dc_.Get(), old_); }
   PictureCanvas(const PictureCanvas&) = delete;
   PictureCanvas& operator=(const PictureCanvas&) = delete;
-  HDC dc() const { return dc_.get(); }
+  HDC dc() const { return dc_.Get(); }
   std::vector<std::uint32_t> Pixels() const {
     ::GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits_);
@@ -1441,10 +1441,10 @@ TEST_F(BrowserTest, ThePathFieldPutsTheCurrentPathBackOnEscAndWhenLeftAndKeepsIt
   // Maroon on the button face, editable as it is.
   win::MemoryDc dc(::CreateCompatibleDC(nullptr));
   const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
-      form_.hwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(field)));
+      form_.hwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(field)));
   EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_BTNFACE));
-  EXPECT_EQ(::GetTextColor(dc.get()), RGB(128, 0, 0));
-  EXPECT_EQ(::GetBkColor(dc.get()), ::GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(::GetTextColor(dc.Get()), RGB(128, 0, 0));
+  EXPECT_EQ(::GetBkColor(dc.Get()), ::GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(BrowserTest, BookmarkButtonAndMenuItemSwitchTogether) {
@@ -1566,15 +1566,15 @@ std::vector<std::uint32_t> ShownPixels(HWND control) {
   bi.bmiHeader.biCompression = BI_RGB;
   win::MemoryDc mem(::CreateCompatibleDC(nullptr));
   void* bits = nullptr;
-  win::UniqueBitmap bmp(::CreateDIBSection(mem.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  HGDIOBJ old = ::SelectObject(mem.get(), bmp.get());
+  win::UniqueBitmap bmp(::CreateDIBSection(mem.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  HGDIOBJ old = ::SelectObject(mem.Get(), bmp.Get());
   HDC screen = ::GetDC(control);
-  ::BitBlt(mem.get(), 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
+  ::BitBlt(mem.Get(), 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
   ::ReleaseDC(control, screen);
   ::GdiFlush();
   const auto* p = static_cast<const std::uint32_t*>(bits);
   std::vector<std::uint32_t> pixels(p, p + static_cast<std::size_t>(rc.right) * rc.bottom);
-  ::SelectObject(mem.get(), old);
+  ::SelectObject(mem.Get(), old);
   return pixels;
 }
 
@@ -1637,7 +1637,7 @@ TEST_F(BrowserTest, TreeAndHexViewEndAboveTheStatusBarWhateverItsFont) {
   // system font; the window lays itself out again on its next size.
   win::UniqueFont big = win::MakeFont(L"Tahoma", -30);
   LONG defaultHeight = 0;
-  for (HFONT font : {static_cast<HFONT>(nullptr), big.get()}) {
+  for (HFONT font : {static_cast<HFONT>(nullptr), big.Get()}) {
     SCOPED_TRACE(font ? "a big font" : "the default font");
     ::SendMessageW(form_.statusBar(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     ::SendMessageW(form_.hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
