@@ -29,7 +29,7 @@ using F = search::TfrmSearch;
 class ConsoleUi final : public win::UiServices {
  public:
   int MessageBox(HWND, const std::wstring& text, const std::wstring&, UINT) override {
-    std::fprintf(stderr, "box: %s\n", win::WideToUtf8(text).c_str());
+    std::fprintf(stderr, "box: %s\n", win::Utf8FromWide(text).c_str());
     return IDOK;
   }
   void ShellOpen(HWND, const std::wstring&) override {}
@@ -60,7 +60,7 @@ void Prepare(F& form, int flags, const char* text) {
   }
   if (::SendMessageW(form.Control(F::idCheckBox4), BM_GETCHECK, 0, 0) == BST_CHECKED)
     ::SendMessageW(form.Control(F::idCheckBox4), BM_CLICK, 0, 0);
-  ::SetWindowTextW(form.Control(F::idEdtSearch), win::AnsiToWide(text).c_str());
+  ::SetWindowTextW(form.Control(F::idEdtSearch), win::WideFromAnsi(text).c_str());
   ::SendMessageW(form.Control(F::idCmbKeys), CB_SETCURSEL, 0, 0);
 }
 

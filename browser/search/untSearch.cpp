@@ -194,7 +194,7 @@ void TfrmSearch::CreateControls() {
 
   HWND combo = Control(idCmbKeys);
   std::vector<std::wstring> entries = {L"Alle"};
-  for (reg::Key root : kSearchRoots) entries.push_back(win::AnsiToWide(reg::RootKeyToLongName(root)));
+  for (reg::Key root : kSearchRoots) entries.push_back(win::WideFromAnsi(reg::RootKeyToLongName(root)));
   entries.push_back(L"Ausgewählter Schlüssel");
   for (const std::wstring& entry : entries)
     ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
@@ -325,8 +325,8 @@ void TfrmSearch::btnSearchClick() {
   if (worker_->Exists()) return;
 
   SetStatus(below.empty() ? std::wstring()
-                          : win::AnsiToWide(reg::RootKeyToLongName(job.BelowRoot) +
-                                            (job.BelowPath.empty() ? "" : "\\" + job.BelowPath)),
+                          : win::WideFromAnsi(reg::RootKeyToLongName(job.BelowRoot) +
+                                              (job.BelowPath.empty() ? "" : "\\" + job.BelowPath)),
             1);
   job.Text = win::AnsiWindowText(Control(idEdtSearch));
   job.KeyNames = Checked(idCheckBox1);
@@ -474,7 +474,7 @@ void TfrmSearch::LoadOptions() {
   const int index = storage.ReadInt("cmbKeys.ItemIndex", 0, 0, kSelectedKeyEntry);
   ::SendMessageW(Control(idCmbKeys), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   const std::string text = storage.ReadString("edtSearch.Text").value_or(std::string());
-  ::SetWindowTextW(Control(idEdtSearch), win::AnsiToWide(text).c_str());
+  ::SetWindowTextW(Control(idEdtSearch), win::WideFromAnsi(text).c_str());
 }
 
 void TfrmSearch::StoreOptions() {
@@ -534,7 +534,7 @@ LRESULT TfrmSearch::OnNotify(NMHDR* hdr) {
   const reg::TResultRow& row = rows_[static_cast<std::size_t>(item.iItem)];
   const std::string* cells[] = {&row.Typ, &row.Root, &row.Key, &row.Value, &row.Data};
   const std::string* cell = item.iSubItem >= 0 && item.iSubItem < 5 ? cells[item.iSubItem] : nullptr;
-  const std::wstring text = cell ? win::AnsiToWide(*cell) : std::wstring();
+  const std::wstring text = cell ? win::WideFromAnsi(*cell) : std::wstring();
   lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
   return 0;
 }

@@ -71,13 +71,13 @@ bool TajRecentKeys::HandleCommand(UINT id) {
   // Copied out of the entry now: navigating rebuilds the menu, entry included.
   std::wstring caption = MenuItemText(FMenuItem, id, false);
   if (caption.empty()) return true;
-  std::string path = PathFromCaption(win::WideToAnsi(caption));
+  std::string path = PathFromCaption(win::AnsiFromWide(caption));
   if (FOnNavigate) FOnNavigate(path);
   return true;
 }
 
 void TajRecentKeys::AddMenuEntry(const std::string& caption, UINT id) {
-  ::AppendMenuW(FMenuItem, MF_STRING, id, win::AnsiToWide(caption).c_str());
+  ::AppendMenuW(FMenuItem, MF_STRING, id, win::WideFromAnsi(caption).c_str());
   if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
 }
 

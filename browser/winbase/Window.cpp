@@ -101,7 +101,7 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-std::string AnsiWindowText(HWND window) { return WideToAnsi(WindowText(window)); }
+std::string AnsiWindowText(HWND window) { return AnsiFromWide(WindowText(window)); }
 
 bool PumpMessages() {
   MSG msg;

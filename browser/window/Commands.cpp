@@ -35,7 +35,7 @@ void TfrmRegBrowser::mnuDeleteKeyClick() {
   if (SelectedKeyPath().empty()) return;
   // The path the field shows for the current key, whole, not what may be
   // typed there but not yet confirmed.
-  DeleteRegKey(win::WideToAnsi(pathShown_));
+  DeleteRegKey(win::AnsiFromWide(pathShown_));
 }
 
 void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
@@ -54,13 +54,13 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
     reg::TRegistry registry(PathManager_->RootKey);
     const bool isRoot = PathManager_->SubPath.empty();
     if (isRoot || registry.KeyExists(PathManager_->SubPath)) {
-      const std::wstring shown = win::AnsiToWide(PathManager_->RegPath);
+      const std::wstring shown = win::WideFromAnsi(PathManager_->RegPath);
       if (reg::CountSubKeys(PathManager_->RootKey, PathManager_->SubPath) > 0) {
-        win::ShowError(hwnd(), win::Wide("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
+        win::ShowError(hwnd(), win::WideFromUtf8("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
       } else if (isRoot) {
         // A root key without sub keys is not deleted either: it has no
         // parent to go to, and the system's roots cannot be deleted.
-      } else if (win::ShowWarning(hwnd(), win::Wide("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
+      } else if (win::ShowWarning(hwnd(), win::WideFromUtf8("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
                                   MB_OKCANCEL) == IDOK) {
         const std::string toDelete = PathManager_->SubPath;
         const std::string rootName = PathManager_->RootName;
@@ -91,12 +91,12 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
 
 void TfrmRegBrowser::mnuDeleteValueClick() {
   const int row = SelectedRow();
-  if (row >= 0) DeleteRegValue(win::WideToAnsi(RowText(row, 0)));
+  if (row >= 0) DeleteRegValue(win::AnsiFromWide(RowText(row, 0)));
 }
 
 void TfrmRegBrowser::DeleteRegValue(const std::string& name) {
-  const std::wstring text = win::Wide("Wert löschen bestätigen: ") + win::AnsiToWide(name) + L"\r\n\nvon :\r\n\n" +
-                            win::AnsiToWide(PathManager_->RegPath);
+  const std::wstring text = win::WideFromUtf8("Wert löschen bestätigen: ") + win::WideFromAnsi(name) +
+                            L"\r\n\nvon :\r\n\n" + win::WideFromAnsi(PathManager_->RegPath);
   if (win::ShowWarning(hwnd(), text, MB_OKCANCEL) != IDOK) return;
   reg::TRegistry registry(PathManager_->RootKey);
   if (registry.OpenKey("\\" + PathManager_->SubPath, false)) {
@@ -114,7 +114,7 @@ void TfrmRegBrowser::lvPopupMenuPopup() {
   // One value at a time, as the question names one.
   if (row >= 0 && SelectedRowCount() == 1) {
     const std::wstring caption = RowText(row, 0);
-    enable = caption != L"(Default)" && caption != win::Wide("(Geändert)");
+    enable = caption != L"(Default)" && caption != win::WideFromUtf8("(Geändert)");
   }
   ::EnableMenuItem(lvPopupMenu_.Get(), IDM_DELETEVALUE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
   ::EnableMenuItem(lvPopupMenu_.Get(), IDM_COPYVALUES, MF_BYCOMMAND | (row >= 0 ? MF_ENABLED : MF_GRAYED));
@@ -164,7 +164,7 @@ bool TfrmRegBrowser::lvRegistryKeyDown(UINT key) {
 
 void TfrmRegBrowser::mnuCopyPathClick() {
   const std::string path = SelectedKeyPath();
-  if (!path.empty()) CopyText(win::AnsiToWide(LongRootPath(path)));
+  if (!path.empty()) CopyText(win::WideFromAnsi(LongRootPath(path)));
 }
 
 void TfrmRegBrowser::mnuCopyValuesClick() {
@@ -180,7 +180,7 @@ void TfrmRegBrowser::mnuCopyValuesClick() {
 
 void TfrmRegBrowser::CopyText(const std::wstring& text) {
   if (!win::SetClipboardText(hwnd(), text))
-    win::ShowError(hwnd(), win::Wide("Die Zwischenablage kann nicht beschrieben werden."));
+    win::ShowError(hwnd(), win::WideFromUtf8("Die Zwischenablage kann nicht beschrieben werden."));
 }
 
 void TfrmRegBrowser::mnuBookmarkClick(UINT /*sender: both controls carry the same Tag*/) {
@@ -207,9 +207,9 @@ void TfrmRegBrowser::UpdateBookmarkButtons(int tag) {
 void TfrmRegBrowser::SetBookmarkState(int tag) {
   bookmarkTag_ = tag;
   const bool add = tag == kTagAdd;
-  btnBookmarkHint_ = win::Wide(add ? "Lesezeichen hinzufügen" : "Lesezeichen entfernen");
+  btnBookmarkHint_ = win::WideFromUtf8(add ? "Lesezeichen hinzufügen" : "Lesezeichen entfernen");
   ::SendMessageW(toolbar_, TB_CHANGEBITMAP, IDC_BTNBOOKMARK, MAKELPARAM(add ? 0 : 1, 0));
-  std::wstring caption = win::Wide(add ? "&Lesezeichen hinzufügen" : "&Lesezeichen entfernen");
+  std::wstring caption = win::WideFromUtf8(add ? "&Lesezeichen hinzufügen" : "&Lesezeichen entfernen");
   MENUITEMINFOW mii{};
   mii.cbSize = sizeof mii;
   mii.fMask = MIIM_STRING;

@@ -70,7 +70,7 @@ void TfrmRegBrowser::ShowInBrowser(const std::string& path, const std::string& v
   }
   int row = -1;
   if (found && !valueName.empty()) {
-    const std::wstring name = win::AnsiToWide(valueName);
+    const std::wstring name = win::WideFromAnsi(valueName);
     for (std::size_t i = 0; i < rows_.size() && row < 0; ++i)
       if (!rows_[i].pinned && rows_[i].text[0] == name) row = static_cast<int>(i);
   }
@@ -88,7 +88,7 @@ std::string TfrmRegBrowser::SelectedKeyPath() const {
 }
 
 void TfrmRegBrowser::ShowPathField(const std::string& path) {
-  pathShown_ = win::AnsiToWide(path);
+  pathShown_ = win::WideFromAnsi(path);
   ::SetWindowTextW(edRegPath_, pathShown_.c_str());
 }
 

@@ -90,7 +90,7 @@ TfrmRegBrowser::NodeData* TfrmRegBrowser::AddNode(NodeData* parent, const std::s
   data->level = parent ? parent->level + 1 : 0;
   data->hasSubKeys = hasSubKeys;
   data->parent = parent;
-  std::wstring text = win::AnsiToWide(name);
+  std::wstring text = win::WideFromAnsi(name);
   TVINSERTSTRUCTW ins{};
   ins.hParent = parent ? parent->item : TVI_ROOT;
   ins.hInsertAfter = TVI_LAST;

@@ -29,8 +29,8 @@ std::wstring FormatDateTime(const SYSTEMTIME& st) {
   wchar_t sep[8]{};
   if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, static_cast<int>(std::size(sep))) <= 1)
     lstrcpyW(sep, L":");
-  std::string time = FormatTimeOfDay(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, win::WideToAnsi(sep));
-  return std::wstring(date) + L" " + win::AnsiToWide(time);
+  std::string time = FormatTimeOfDay(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, win::AnsiFromWide(sep));
+  return std::wstring(date) + L" " + win::WideFromAnsi(time);
 }
 
 }  // namespace
@@ -53,13 +53,13 @@ void TfrmRegBrowser::ShowRows() {
 int TfrmRegBrowser::AddRow(const std::string& caption, int picture) {
   ListRow& row = rows_.emplace_back();
   row.read = rows_.size() - 1;
-  row.text[0] = win::AnsiToWide(caption);
+  row.text[0] = win::WideFromAnsi(caption);
   row.picture = picture;
   return static_cast<int>(rows_.size()) - 1;
 }
 
 void TfrmRegBrowser::SetRowText(int row, int column, const std::string& ansi) {
-  rows_[static_cast<std::size_t>(row)].text[column] = win::AnsiToWide(ansi);
+  rows_[static_cast<std::size_t>(row)].text[column] = win::WideFromAnsi(ansi);
 }
 
 void TfrmRegBrowser::RemoveRow(int row) {
@@ -222,7 +222,7 @@ void TfrmRegBrowser::AddLastWriteRow(const reg::FileTime& ft) {
   int row = AddRow(Ansi("(Geändert)"), kPictureChanged);
   rows_[static_cast<std::size_t>(row)].pinned = true;
   SetRowText(row, 1, "FILETIME");
-  SetRowText(row, 2, win::WideToAnsi(FormatDateTime(local)));
+  SetRowText(row, 2, win::AnsiFromWide(FormatDateTime(local)));
 }
 
 void TfrmRegBrowser::lvRegistryColumnClick(int column) {
@@ -286,7 +286,7 @@ void TfrmRegBrowser::lvRegistryClick() {
   if (row < 0) return;
   const std::wstring type = RowText(row, 1);
   if (type == L"REG_BINARY" || type == L"REG_NONE") {
-    hexView_.SetData(HexTextToBytes(win::WideToAnsi(RowText(row, 2))));
+    hexView_.SetData(HexTextToBytes(win::AnsiFromWide(RowText(row, 2))));
   } else {
     hexView_.SetData({});
   }

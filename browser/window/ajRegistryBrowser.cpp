@@ -175,7 +175,7 @@ void TfrmRegBrowser::CreateControls() {
   ::SendMessageW(toolbar_, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
   ::SendMessageW(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(23, 23));
   tooltip_ = reinterpret_cast<HWND>(::SendMessageW(toolbar_, TB_GETTOOLTIPS, 0, 0));
-  btnBookmarkHint_ = win::Wide("Lesezeichen hinzufügen");
+  btnBookmarkHint_ = win::WideFromUtf8("Lesezeichen hinzufügen");
 
   // edRegPath in pnRegPath: no border, maroon on button face. It shows the
   // current key's path and takes a path typed or pasted there. No limit on
@@ -234,10 +234,10 @@ void TfrmRegBrowser::CreateControls() {
 
 void TfrmRegBrowser::CreateMenus() {
   auto add = [](HMENU menu, UINT id, const char* caption) {
-    ::AppendMenuW(menu, MF_STRING, id, win::Wide(caption).c_str());
+    ::AppendMenuW(menu, MF_STRING, id, win::WideFromUtf8(caption).c_str());
   };
   auto addPopup = [](HMENU bar, HMENU popup, UINT id, const char* caption) {
-    ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), win::Wide(caption).c_str());
+    ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), win::WideFromUtf8(caption).c_str());
     // The pop-up item gets an id of its own so that it can carry a picture.
     MENUITEMINFOW mii{};
     mii.cbSize = sizeof mii;
@@ -500,7 +500,7 @@ int TfrmRegBrowser::StatusHeight() const {
 }
 
 void TfrmRegBrowser::SetStatusText(const std::string& ansi) {
-  const std::wstring text = win::AnsiToWide(ansi);
+  const std::wstring text = win::WideFromAnsi(ansi);
   ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
 }
 

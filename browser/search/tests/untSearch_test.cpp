@@ -518,8 +518,8 @@ TEST_F(SearchWindow, ExceptionFromTheWorkerIsShownInABox) {
   ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
   ASSERT_EQ(ui.boxes.size(), 1u);
   const std::wstring& box = ui.boxes[0].text;
-  EXPECT_EQ(box.rfind(L"Error 234 : ", 0), 0u) << win::WideToUtf8(box);
-  EXPECT_TRUE(box.ends_with(L":Unable to query key info")) << win::WideToUtf8(box);
+  EXPECT_EQ(box.rfind(L"Error 234 : ", 0), 0u) << win::Utf8FromWide(box);
+  EXPECT_TRUE(box.ends_with(L":Unable to query key info")) << win::Utf8FromWide(box);
   EXPECT_TRUE(ui.boxes[0].type & MB_ICONERROR);
   EXPECT_EQ(Status(), L"Suche beendet.");
   EXPECT_TRUE(Enabled(F::idBtnSearch));
@@ -581,7 +581,7 @@ TEST_F(SearchWindow, ManyRowsArriveCompleteAndInOrder) {
 // keys it may not read, says nothing, goes on, and makes no key of them.
 TEST(SearchOnTheRealRegistry, KeysItCannotReadArePassedOverWithoutAWordAndNeverMade) {
   const std::string sub = "Software\\vsk-tests\\search-" + std::to_string(::GetCurrentProcessId());
-  const std::wstring wsub = win::AnsiToWide(sub);
+  const std::wstring wsub = win::WideFromAnsi(sub);
   ASSERT_TRUE(reg::test::MakeWideKeys(wsub, reg::test::NamesOutsideAndInsideTheCodePage(), L"Treffer"));
   const std::vector<std::wstring> made = reg::test::WideSubKeys(wsub);
   ASSERT_EQ(made.size(), 3u);

@@ -55,10 +55,10 @@ TEST(Window, ExceptionFromAHandlerEndsInTheErrorBox) {
 }
 
 TEST(WinText, ConvertsBetweenUtf8AnsiAndUtf16) {
-  EXPECT_EQ(Wide("Lesezeichen hinzufügen"), L"Lesezeichen hinzufügen");
-  EXPECT_EQ(AnsiToWide("Schl\xfcssel"), L"Schlüssel");
-  EXPECT_EQ(WideToAnsi(L"Schlüssel"), "Schl\xfcssel");
-  EXPECT_EQ(WideToUtf8(L"Über"), "Über");
+  EXPECT_EQ(WideFromUtf8("Lesezeichen hinzufügen"), L"Lesezeichen hinzufügen");
+  EXPECT_EQ(WideFromAnsi("Schl\xfcssel"), L"Schlüssel");
+  EXPECT_EQ(AnsiFromWide(L"Schlüssel"), "Schl\xfcssel");
+  EXPECT_EQ(Utf8FromWide(L"Über"), "Über");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     form.GotoRegPath(std::string("HKCU\\") + kDemo);
     if (!click.empty()) {
       HWND list = form.lvRegistry();
-      const std::wstring wanted = vsk::win::Wide(click);
+      const std::wstring wanted = vsk::win::WideFromUtf8(click);
       for (int i = 0; i < ListView_GetItemCount(list); ++i) {
         wchar_t text[256]{};
         ListView_GetItemText(list, i, 0, text, 256);

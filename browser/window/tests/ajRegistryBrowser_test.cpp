@@ -60,7 +60,7 @@ class TestKey {
   // Browser path of a key below the test key ("" for the test key).
   std::string Path(const std::string& rel = "") const { return "HKCU\\" + Sub(rel); }
   std::string Sub(const std::string& rel) const { return rel.empty() ? sub_ : sub_ + "\\" + rel; }
-  std::wstring WideSub() const { return win::AnsiToWide(sub_); }
+  std::wstring WideSub() const { return win::WideFromAnsi(sub_); }
 
   void Create(const std::string& rel) const {
     HKEY k = nullptr;
@@ -230,7 +230,7 @@ class BrowserTest : public ::testing::Test {
     while (node && pos <= path.size()) {
       std::size_t end = path.find('\\', pos);
       if (end == std::string::npos) end = path.size();
-      std::wstring part = win::AnsiToWide(path.substr(pos, end - pos));
+      std::wstring part = win::WideFromAnsi(path.substr(pos, end - pos));
       HTREEITEM c = TreeView_GetChild(tree(), node);
       while (c && Text(c) != part) c = TreeView_GetNextSibling(tree(), c);
       node = c;
@@ -706,7 +706,7 @@ TEST_F(BrowserTest, AGoneKeyShowsAnEmptyListAndWhyInTheStatusBar) {
   HTREEITEM gone = Node(key_.Path("gone"));
   TreeView_SelectItem(tree(), gone);
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path("gone")));
+  EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path("gone")));
   EXPECT_EQ(form_.StatusText(), kKeyGone);
   EXPECT_EQ(TreeView_GetChild(tree(), gone), nullptr) << "shown without children";
   EXPECT_EQ(Item(gone).cChildren, 0);
@@ -731,7 +731,7 @@ TEST_F(BrowserTest, KeysWhoseNamesAreNotOfTheAnsiCodePageAreShownUnreadableAndNe
   ASSERT_EQ(Children(parent).size(), 3u);
   for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c)) {
     const std::wstring name = Text(c);
-    SCOPED_TRACE(win::WideToUtf8(name));
+    SCOPED_TRACE(win::Utf8FromWide(name));
     const bool spelt = name == L"Zeta";
     EXPECT_EQ(Item(c).cChildren, spelt ? 1 : 0);
     TreeView_SelectItem(tree(), c);
@@ -808,9 +808,9 @@ TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
   wchar_t date[80]{};
   ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 80);
   EXPECT_EQ(rows[0].data.substr(0, wcslen(date)), date);
-  EXPECT_TRUE(std::regex_match(win::WideToUtf8(rows[0].data.substr(wcslen(date))),
+  EXPECT_TRUE(std::regex_match(win::Utf8FromWide(rows[0].data.substr(wcslen(date))),
                                std::regex(" [0-2][0-9]:[0-5][0-9]:[0-5][0-9]:[0-9]{3}")))
-      << win::WideToUtf8(rows[0].data);
+      << win::Utf8FromWide(rows[0].data);
 
   const std::vector<Row> expected = {
       {L"(Default)", L"REG_SZ", L"", win::kPicText},
@@ -828,9 +828,9 @@ TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(rows[i + 1].name, expected[i].name);
-    EXPECT_EQ(rows[i + 1].type, expected[i].type) << win::WideToUtf8(expected[i].name);
-    EXPECT_EQ(rows[i + 1].data, expected[i].data) << win::WideToUtf8(expected[i].name);
-    EXPECT_EQ(rows[i + 1].picture, expected[i].picture) << win::WideToUtf8(expected[i].name);
+    EXPECT_EQ(rows[i + 1].type, expected[i].type) << win::Utf8FromWide(expected[i].name);
+    EXPECT_EQ(rows[i + 1].data, expected[i].data) << win::Utf8FromWide(expected[i].name);
+    EXPECT_EQ(rows[i + 1].picture, expected[i].picture) << win::Utf8FromWide(expected[i].name);
   }
 }
 
@@ -1025,7 +1025,7 @@ TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
        {Case{L"(Default)", false}, Case{L"(Geändert)", false}, Case{L"", false}, Case{L"victim", true}}) {
     SelectRow(c.row.empty() ? -1 : RowOf(c.row));
     form_.lvPopupMenuPopup();
-    EXPECT_EQ(MenuEnabled(form_.lvPopupMenu(), IDM_DELETEVALUE), c.enabled) << win::WideToUtf8(c.row);
+    EXPECT_EQ(MenuEnabled(form_.lvPopupMenu(), IDM_DELETEVALUE), c.enabled) << win::Utf8FromWide(c.row);
   }
 
   // Cancel deletes nothing; OK deletes the value and its row.
@@ -1033,7 +1033,7 @@ TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
   ui_.Answer(IDCANCEL);
   Command(IDM_DELETEVALUE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::AnsiToWide(key_.Path()));
+  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::WideFromAnsi(key_.Path()));
   EXPECT_TRUE(ui_.boxes[0].type & MB_OKCANCEL);
   EXPECT_TRUE(key_.HasValue("", "victim"));
   EXPECT_NE(RowOf(L"victim"), -1);
@@ -1056,7 +1056,7 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   ui_.Answer(IDCANCEL);
   Press(tree(), VK_DELETE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Zweiter")));
+  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromAnsi(key_.Path("Zweiter")));
   EXPECT_TRUE(key_.Exists("Zweiter"));
   Press(tree(), VK_DELETE);
   EXPECT_FALSE(key_.Exists("Zweiter"));
@@ -1065,7 +1065,8 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   ui_.boxes.clear();
   Press(tree(), VK_DELETE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::AnsiToWide(key_.Path("Zweig")));
+  EXPECT_EQ(ui_.boxes[0].text,
+            L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::WideFromAnsi(key_.Path("Zweig")));
   EXPECT_TRUE(key_.Exists("Zweig\\Blatt"));
   TreeView_SelectItem(tree(), form_.TopNode());
   ui_.boxes.clear();
@@ -1088,7 +1089,7 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   ui_.Answer(IDCANCEL);
   Press(form_.lvRegistry(), VK_DELETE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: weg\r\n\nvon :\r\n\n" + win::AnsiToWide(key_.Path()));
+  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: weg\r\n\nvon :\r\n\n" + win::WideFromAnsi(key_.Path()));
   EXPECT_TRUE(key_.HasValue("", "weg"));
   Press(form_.lvRegistry(), VK_DELETE);
   EXPECT_FALSE(key_.HasValue("", "weg"));
@@ -1114,7 +1115,7 @@ TEST_F(BrowserTest, CtrlCCopiesTheKeysLongPathInTheTreeAndTheSelectedRowsInTheLi
   key_.SetString("Quelle", "eins", "erster Wert");
   key_.Set("Quelle", "zwei", REG_DWORD, {2, 0, 0, 0});
   key_.Set("Quelle", "drei", REG_BINARY, {0x0a, 0xff});
-  const std::wstring longPath = L"HKEY_CURRENT_USER\\" + win::AnsiToWide(key_.Sub("Quelle"));
+  const std::wstring longPath = L"HKEY_CURRENT_USER\\" + win::WideFromAnsi(key_.Sub("Quelle"));
 
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("Quelle")));
   ASSERT_TRUE(PutOnClipboard(L"vorher"));
@@ -1198,11 +1199,11 @@ TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) 
       form_.mnuDeleteKeyClick();
       ASSERT_EQ(ui_.boxes.size(), 1u);
       EXPECT_EQ(ui_.boxes[0].text,
-                L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Test\\" + c.victim)));
+                L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromAnsi(key_.Path("Test\\" + c.victim)));
       EXPECT_TRUE(ui_.boxes[0].type & MB_ICONWARNING);
       EXPECT_FALSE(key_.Exists("Test\\" + c.victim));
       EXPECT_EQ(Selected(), Node(key_.Path(c.selected))) << c.victim;
-      EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path(c.selected)));
+      EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path(c.selected)));
       EXPECT_EQ(form_.PathManager().RegPath, key_.Path(c.selected));
     }
   }
@@ -1214,7 +1215,7 @@ TEST_F(BrowserTest, DeleteKeyRefusesKeysWithSubKeysAndCancelKeepsTheKey) {
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("full")));
   form_.mnuDeleteKeyClick();
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::AnsiToWide(key_.Path("full")));
+  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::WideFromAnsi(key_.Path("full")));
   EXPECT_TRUE(ui_.boxes[0].type & MB_ICONERROR);
   EXPECT_TRUE(key_.Exists("full\\child"));
   EXPECT_EQ(Selected(), Node(key_.Path("full")));
@@ -1356,7 +1357,7 @@ TEST_F(BrowserTest, GotoRegPathWalksTheTreeAndWarnsWhereItEnds) {
     EXPECT_EQ(form_.GotoRegPath(c.path), c.result) << c.path;
     EXPECT_EQ(Selected(), c.selected.empty() ? nullptr : Node(c.selected)) << c.path;
     if (!c.selected.empty()) {
-      EXPECT_EQ(PathField(), win::AnsiToWide(c.selected)) << c.path;
+      EXPECT_EQ(PathField(), win::WideFromAnsi(c.selected)) << c.path;
     }
     ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u) << c.path;
     if (c.warned) {
@@ -1395,15 +1396,15 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
     ::SetFocus(field);
     ::SendMessageW(field, EM_SETSEL, 0, -1);
     if (c.paste) {
-      ASSERT_TRUE(PutOnClipboard(win::AnsiToWide(c.typed)));
+      ASSERT_TRUE(PutOnClipboard(win::WideFromAnsi(c.typed)));
       ::SendMessageW(field, WM_PASTE, 0, 0);
     } else {
-      Type(field, win::AnsiToWide(c.typed));
+      Type(field, win::WideFromAnsi(c.typed));
     }
-    ASSERT_EQ(PathField(), win::AnsiToWide(c.typed));
+    ASSERT_EQ(PathField(), win::WideFromAnsi(c.typed));
     Press(field, VK_RETURN, L'\r');
     EXPECT_EQ(Selected(), Node(c.selected.empty() ? "HKCU" : c.selected));
-    EXPECT_EQ(PathField(), win::AnsiToWide(c.selected.empty() ? "HKCU" : c.selected)) << "written as the nodes are";
+    EXPECT_EQ(PathField(), win::WideFromAnsi(c.selected.empty() ? "HKCU" : c.selected)) << "written as the nodes are";
     EXPECT_EQ(::GetFocus(), c.warned ? field : tree()) << "the key shown, or the path to mend";
     ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
     if (c.warned) {
@@ -1418,24 +1419,24 @@ TEST_F(BrowserTest, ThePathFieldPutsTheCurrentPathBackOnEscAndWhenLeftAndKeepsIt
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("Hier")));
   HWND field = form_.edRegPath();
   ::SendMessageW(field, EM_SETSEL, 0, -1);
-  Type(field, win::AnsiToWide(key_.Path("Dort")));
+  Type(field, win::WideFromAnsi(key_.Path("Dort")));
   Press(field, VK_ESCAPE, L'\x1b');
-  EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path("Hier")));
+  EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path("Hier")));
   EXPECT_EQ(Selected(), Node(key_.Path("Hier")));
 
   // Typed but not confirmed: leaving the field puts the path back, and the
   // delete command asks about the current key, not the typed one.
   ::SetFocus(field);
   ::SendMessageW(field, EM_SETSEL, 0, -1);
-  Type(field, win::AnsiToWide(key_.Path("Dort")));
+  Type(field, win::WideFromAnsi(key_.Path("Dort")));
   ::SetFocus(tree());
-  EXPECT_EQ(PathField(), win::AnsiToWide(key_.Path("Hier")));
+  EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path("Hier")));
   ::SendMessageW(field, EM_SETSEL, 0, -1);
-  Type(field, win::AnsiToWide(key_.Path("Dort")));
+  Type(field, win::WideFromAnsi(key_.Path("Dort")));
   ui_.Answer(IDCANCEL);
   form_.mnuDeleteKeyClick();
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::AnsiToWide(key_.Path("Hier")));
+  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromAnsi(key_.Path("Hier")));
   EXPECT_TRUE(key_.Exists("Dort"));
 
   // Maroon on the button face, editable as it is.
