@@ -3,6 +3,8 @@
 // of a German Windows (and of Wine), as the dialog's edit fields and the REG
 // files carry it. Our own literals are UTF-8 sources; these helpers turn them
 // (and the UTF-16 of a Unicode registry export) into that code page.
+// Its twin in vskRegistryBrowser is browser/registry/AnsiText.h, whose Ansi()
+// maps the same way; the two programs link nothing of each other.
 
 #include <cstdint>
 #include <string>
@@ -28,36 +30,54 @@ constexpr char CodePointToAnsi(std::uint32_t cp) {
   return '?';
 }
 
-// UTF-8 to Windows-1252; a malformed sequence gives '?' per byte.
+namespace detail {
+
+// Decodes one UTF-8 sequence at s[i]: its length, or 0 when the bytes there
+// are not one (a stray or missing continuation byte, an overlong form, a
+// surrogate, a number above U+10FFFF).
+constexpr std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  std::size_t len = 0;
+  std::uint32_t min = 0;
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+}  // namespace detail
+
+// UTF-8 to Windows-1252. A byte that does not start a valid UTF-8 sequence
+// is kept as it is, so text that is already ANSI passes unchanged: nothing
+// a user typed or the registry holds is lost on the way.
 inline std::string Ansi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
     std::uint32_t cp = 0;
-    std::size_t len = 0;
-    if (b < 0x80) {
-      cp = b, len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, len = 4;
+    const std::size_t len = detail::DecodeUtf8(utf8, i, cp);
+    if (len == 0) {
+      out += utf8[i++];
+    } else {
+      out += CodePointToAnsi(cp);
+      i += len;
     }
-    bool ok = len != 0 && i + len <= utf8.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(utf8[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += CodePointToAnsi(cp);
-    i += len;
   }
   return out;
 }

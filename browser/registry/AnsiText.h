@@ -3,6 +3,8 @@
 // the ANSI code page (Windows-1252 on the systems the program is built for).
 // Our own German literals are UTF-8 in the sources and go through Ansi() so
 // that they compare equal to registry names and data.
+// Its twin in vskReged is reged/AnsiText.h, whose Ansi() maps the same way;
+// the two programs link nothing of each other.
 
 #include <string>
 #include <string_view>
@@ -15,7 +17,8 @@ namespace vsk {
 // the code page's holes (U+0081, U+008D, U+008F, U+0090, U+009D) to the byte
 // of their number; anything else becomes '?', as WideCharToMultiByte does
 // with its default character. A byte that does not start a valid UTF-8
-// sequence is kept as it is, so text that is already ANSI passes unchanged.
+// sequence is kept as it is, so text that is already ANSI passes unchanged:
+// nothing a user typed or the registry holds is lost on the way.
 std::string Ansi(std::string_view utf8);
 
 // Windows-1252 to UTF-8, for messages and test output.

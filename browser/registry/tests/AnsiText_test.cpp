@@ -21,6 +21,10 @@ TEST(AnsiText, MapsUtf8ToWindows1252) {
       {"5 €", "5 \x80"},  // typographic range of the code page
       {"„Zitat“", "\x84Zitat\x93"},
       {"\xE2\x82", "\xE2\x82"},          // truncated sequence: bytes kept
+      {"\x80x", "\x80x"},                // a stray continuation byte: kept
+      {"\xC0\xAF", "\xC0\xAF"},          // an overlong form of '/': bytes kept
+      {"\xED\xA0\x80", "\xED\xA0\x80"},  // a surrogate: bytes kept
+      {"Gr\xF6\xDFte", "Gr\xF6\xDFte"},  // Größte as the registry holds it: unchanged
       {"Ω", "?"},                        // not in the code page
       {"\xC2\x81\xC2\x9D", "\x81\x9D"},  // holes of the code page: their own bytes
       {"\xC2\x80", "?"},                 // U+0080 has no byte (0x80 is the euro sign)
