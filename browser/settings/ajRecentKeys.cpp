@@ -29,19 +29,19 @@ TajRecentKeys::TajRecentKeys(HWND owner, HMENU menuBar, HMENU bookmarksPopup, UI
                              TajAlterMenu* alterMenu, std::string subKey)
     : owner_(owner),
       menuBar_(menuBar),
-      FMenuItem(bookmarksPopup),
+      bookmarksPopup_(bookmarksPopup),
       insertBefore_(insertBeforeCommand),
       FSubKey(std::move(subKey)),
       FAlterMenu(alterMenu),
       store_(SettingsKeyPath(FSubKey)) {
-  int pos = PositionOfPopup(menuBar_, FMenuItem);
+  int pos = PositionOfPopup(menuBar_, bookmarksPopup_);
   if (pos >= 0) {
     if (std::wstring text = MenuItemText(menuBar_, static_cast<UINT>(pos), true); !text.empty()) caption_ = text;
   } else {
-    detached_.Reset(FMenuItem);
+    popupOutOfBar_.Reset(bookmarksPopup_);
   }
   // Reached through the bar only while it stands there.
-  if (FAlterMenu) FAlterMenu->RegisterMenu(FMenuItem, false);
+  if (FAlterMenu) FAlterMenu->RegisterMenu(bookmarksPopup_, false);
   LoadBookmarks();
 }
 
@@ -49,7 +49,8 @@ TajRecentKeys::~TajRecentKeys() { SaveBookmarks(); }
 
 void TajRecentKeys::LoadBookmarks() {
   FList.clear();
-  while (::GetMenuItemCount(FMenuItem) > 0) ::DeleteMenu(FMenuItem, ::GetMenuItemCount(FMenuItem) - 1, MF_BYPOSITION);
+  while (::GetMenuItemCount(bookmarksPopup_) > 0)
+    ::DeleteMenu(bookmarksPopup_, ::GetMenuItemCount(bookmarksPopup_) - 1, MF_BYPOSITION);
   FList = store_.Load();
   for (std::size_t i = 0; i < FList.size(); ++i)
     AddMenuEntry(BookmarkCaption(static_cast<int>(i), FList[i]), kFirstCommand + static_cast<UINT>(i));
@@ -69,7 +70,7 @@ bool TajRecentKeys::HasBookmark(const std::string& path) const { return Contains
 bool TajRecentKeys::HandleCommand(UINT id) {
   if (id < kFirstCommand || id >= kFirstCommand + kMaxBookmarks) return false;
   // Copied out of the entry now: navigating rebuilds the menu, entry included.
-  std::wstring caption = MenuItemText(FMenuItem, id, false);
+  std::wstring caption = MenuItemText(bookmarksPopup_, id, false);
   if (caption.empty()) return true;
   std::string path = PathFromCaption(win::AnsiFromWide(caption));
   if (FOnNavigate) FOnNavigate(path);
@@ -77,24 +78,25 @@ bool TajRecentKeys::HandleCommand(UINT id) {
 }
 
 void TajRecentKeys::AddMenuEntry(const std::string& caption, UINT id) {
-  ::AppendMenuW(FMenuItem, MF_STRING, id, win::WideFromAnsi(caption).c_str());
+  ::AppendMenuW(bookmarksPopup_, MF_STRING, id, win::WideFromAnsi(caption).c_str());
   if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
 }
 
 void TajRecentKeys::ShowInMenuBar(bool show) {
-  if (!menuBar_ || show == !detached_) return;
+  if (!menuBar_ || show == !popupOutOfBar_) return;
   if (show) {
     int before = PositionOfCommand(menuBar_, insertBefore_);
     if (!::InsertMenuW(menuBar_, before < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(before),
-                       MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(FMenuItem), caption_.c_str()))
+                       MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(bookmarksPopup_),
+                       caption_.c_str()))
       return;
-    detached_.Release();
+    popupOutOfBar_.Release();
     // The bar's new entry is drawn like the others.
     if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
   } else {
-    int pos = PositionOfPopup(menuBar_, FMenuItem);
+    int pos = PositionOfPopup(menuBar_, bookmarksPopup_);
     if (pos < 0 || !::RemoveMenu(menuBar_, static_cast<UINT>(pos), MF_BYPOSITION)) return;
-    detached_.Reset(FMenuItem);
+    popupOutOfBar_.Reset(bookmarksPopup_);
   }
   if (owner_ && ::IsWindow(owner_) && ::GetMenu(owner_) == menuBar_) ::DrawMenuBar(owner_);
 }

@@ -48,8 +48,8 @@ class TajRecentKeys {
   bool HandleCommand(UINT id);
 
   const std::vector<std::string>& List() const { return FList; }
-  HMENU BookmarksPopup() const { return FMenuItem; }
-  bool InMenuBar() const { return !detached_; }
+  HMENU BookmarksPopup() const { return bookmarksPopup_; }
+  bool InMenuBar() const { return !popupOutOfBar_; }
 
   std::function<void(const std::string&)> FOnNavigate;
 
@@ -59,15 +59,16 @@ class TajRecentKeys {
 
   HWND owner_;
   HMENU menuBar_;
-  HMENU FMenuItem;  // the "&Lesezeichen" pop-up; the owner's while it stands in the bar
+  HMENU bookmarksPopup_;  // the "&Lesezeichen" pop-up; the owner's while it stands in the bar
   UINT insertBefore_;
   std::string FSubKey;
   std::vector<std::string> FList;
   TajAlterMenu* FAlterMenu;
   BookmarkStore store_;
   std::wstring caption_ = L"&Lesezeichen";
-  // Holds the pop-up while it is out of the bar: nobody else would free it.
-  win::UniqueMenu detached_;
+  // Holds the pop-up while it is out of the bar, where nobody else would
+  // free it; empty while the pop-up stands in the bar.
+  win::UniqueMenu popupOutOfBar_;
 };
 
 }  // namespace vsk::settings
