@@ -56,26 +56,27 @@ class TfrmSearch final : public win::Window {
   HWND Create();  // hidden
   void Show();    // shows it, or brings it to the front
 
+  // The controls keep the names of the form they come from; what each is:
   enum ControlId : int {
-    idPanel1 = 100,
-    idPanel2,
-    idPanel3,
-    idLabel1,
-    idLabel2,
+    idPanel1 = 100,  // the upper panel: what to search and the buttons
+    idPanel2,        // the lower panel: the result list
+    idPanel3,        // the panel that holds the two others
+    idLabel1,        // "Suchen nach: "
+    idLabel2,        // "Suchen in:"
     idCmbKeys,
     idEdtSearch,
-    idGroupBox1,
-    idCheckBox1,
-    idCheckBox2,
-    idCheckBox3,
-    idCheckBox4,
-    idCheckBox5,
+    idGroupBox1,  // "Suchoptionen", the frame of the five check boxes
+    idCheckBox1,  // "Schlüssel": key names
+    idCheckBox2,  // "Werte": value names
+    idCheckBox3,  // "Daten (nur REG_SZ)": string data
+    idCheckBox4,  // "Ganze Zeichenfolge vergleichen": whole match
+    idCheckBox5,  // "Nur überlange Schlüssel (>256)": long key names only
     idBtnSearch,
     idBtnStop,
     idBtnCancel,
-    idListView1,
-    idStatusBar1,
-    idImBrowserzeigen1 = 200,
+    idListView1,               // the result list
+    idStatusBar1,              // the state of the search; where it searches and what it found
+    idImBrowserzeigen1 = 200,  // "Im Browser zeigen" in the result list's pop-up menu
   };
   HWND Control(int id) const;
   // The status bar's texts, as they show: part 0 the state of the search,
@@ -88,21 +89,29 @@ class TfrmSearch final : public win::Window {
   bool WorkerEnded() const { return worker_ && worker_->Ended(); }
   HWND WaitDialog() const { return worker_ ? worker_->WaitDialog() : nullptr; }
 
-  // Handlers.
+  // Handlers, named as the controls' events they serve.
   void FormCreate();
   void FormShow();
   void FormClose();
   void FormDestroy();
+  // Whether one of the boxes that choose what to search is checked.
   bool CheckSelected() const;
-  void CheckBox1Click();
-  void CheckBox2Click();
-  void CheckBox3Click();
+  void CheckBox1Click();  // "Schlüssel" clicked
+  void CheckBox2Click();  // "Werte" clicked
+  void CheckBox3Click();  // "Daten (nur REG_SZ)" clicked
+  // "Nur überlange Schlüssel (>256)" clicked: while it is checked the other
+  // options and the search text are disabled.
   void CheckBox5Click();
   void btnSearchClick();
   void btnStopClick();
+  // "Im Browser zeigen": the main window goes to the key of the selected row.
   void ImBrowserzeigen1Click();
+  // A double-click on a result row shows it in the main window.
   void ListView1DblClick(int row);
+  // The search itself, on the worker thread (the worker is the form's
+  // thread component, JvThread1): touches no control.
   void JvThread1Execute(const TSearchJob& job);
+  // On the window thread once the worker has ended, also after an error.
   void JvThread1Finish();
 
  protected:
@@ -136,7 +145,7 @@ class TfrmSearch final : public win::Window {
   std::unique_ptr<reg::TExRegistry> Registry;
   std::unique_ptr<TSearchWorker> worker_;
   win::UniqueFont font_;
-  win::UniqueMenu PopupMenu1;
+  win::UniqueMenu PopupMenu1;  // the result list's pop-up menu
   HWND panel1_ = nullptr, panel2_ = nullptr, panel3_ = nullptr;
   HWND controls_[idStatusBar1 - idPanel1 + 1] = {};
   std::wstring status_[2];

@@ -31,7 +31,7 @@ namespace vsk::browser {
 // Command and control ids of the main window.
 enum : UINT {
   IDM_EXIT = 101,          // mnuExit
-  IDM_SEARCH = 102,        // Suchen2
+  IDM_SEARCH = 102,        // Suchen2: "&Suchen" (Ctrl+F) in "Bearbeiten"
   IDM_REFRESH = 103,       // mnuRefresh
   IDM_ABOUT = 104,         // mnuAbout
   IDM_XPMENU = 105,        // mnuXPMenu
@@ -40,21 +40,21 @@ enum : UINT {
   IDM_DELETEVALUE = 108,   // mnuDeleteValue
   IDM_COPYPATH = 109,      // "Pfad kopieren" in the tree menu
   IDM_REGISTRY = 110,      // mnuRegistry (the pop-up's own id, for its picture)
-  IDM_EDIT = 111,          // Suchen1
+  IDM_EDIT = 111,          // Suchen1: the "Bearbeiten" pop-up
   IDM_OPTIONS = 112,       // mnuOptions
   IDM_VIEW = 113,          // mnuView, never shown
   IDM_COPYVALUES = 114,    // "Kopieren" in the list menu
   IDC_BTNBOOKMARK = 201,
   IDC_BTNREFRESH = 202,
-  IDC_SPEEDBUTTON1 = 203,
+  IDC_SPEEDBUTTON1 = 203,  // the tool bar's "Suchen" button
   IDC_TOOLBAR = 210,
   IDC_EDREGPATH = 211,
   IDC_TVREGISTRY = 212,
   IDC_LVREGISTRY = 213,
   IDC_HEXVIEW = 214,
   IDC_STATUSBAR = 215,
-  IDC_SPLITTER = 216,
-  IDC_SPLITTER1 = 217,
+  IDC_SPLITTER = 216,   // between the tree and the list
+  IDC_SPLITTER1 = 217,  // between the list and the hex view
 };
 
 // The bookmark controls' Tag: the state they are in.
@@ -109,6 +109,8 @@ class TfrmRegBrowser final : public win::Window {
   void FormShow();
   void FormClose();
   void FormDestroy();
+  // "&Suchen" (Suchen2 in the menu, SpeedButton1 in the tool bar, Ctrl+F):
+  // shows the search window.
   void Suchen2Click();
   void mnuAboutClick();
   void mnuExitClick();
@@ -302,8 +304,8 @@ class TfrmRegBrowser final : public win::Window {
   WNDPROC treeViewProc_ = nullptr;
   HWND lvRegistry_ = nullptr;
   HWND statusBar_ = nullptr;
-  win::Splitter Splitter_;
-  win::Splitter Splitter1_;
+  win::Splitter Splitter_;   // between the tree and the list
+  win::Splitter Splitter1_;  // between the list and the hex view
   win::HexView hexView_;
   win::UniqueFont font_;
   win::UniqueImageList imTreeView_;
