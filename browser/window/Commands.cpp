@@ -216,7 +216,7 @@ void TfrmRegBrowser::SetBookmarkState(int tag) {
   mii.dwTypeData = caption.data();
   ::SetMenuItemInfoW(tvPopupMenu_.Get(), IDM_POPBOOKMARK, FALSE, &mii);
   // The item's own bitmap is drawn by the state (MenuPicture).
-  if (AlterMenu_) AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, add ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
+  if (AlterMenu_) AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, add ? kPicBookmarkAdd : kPicBookmarkRemove);
   // A tip that is showing takes the new text at once.
   if (tooltip_) {
     TOOLINFOW ti{};

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-namespace vsk::win {
+namespace vsk::browser {
 namespace {
 
 constexpr wchar_t kClassName[] = L"vskHexView";
@@ -24,12 +24,12 @@ wchar_t ShownChar(std::uint8_t b) {
 
 HWND HexView::Create(HWND parent, int id, int x, int y, int width, int height) {
   RegisterClass(kClassName, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr, CS_DBLCLKS);
-  font_ = MakeFont(L"Courier New", -15);
-  HWND h = Window::Create(kClassName, 0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, x, y, width, height,
-                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  font_ = win::MakeFont(L"Courier New", -15);
+  HWND h = win::Window::Create(kClassName, 0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, x, y, width, height,
+                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
   if (h) {
-    WindowDc dc(h);
-    SelectGuard select(dc.Get(), font_.Get());
+    win::WindowDc dc(h);
+    win::SelectGuard select(dc.Get(), font_.Get());
     TEXTMETRICW tm{};
     ::GetTextMetricsW(dc.Get(), &tm);
     rowHeight_ = std::max<int>(1, tm.tmHeight);
@@ -104,14 +104,15 @@ void HexView::ScrollTo(int row) {
 }
 
 void HexView::Paint() {
-  PaintDc paint(hwnd());
+  win::PaintDc paint(hwnd());
   RECT rc{};
   ::GetClientRect(hwnd(), &rc);
   // Drawn off screen first so that scrolling does not flicker.
-  MemoryDc mem(::CreateCompatibleDC(paint.Get()));
-  UniqueBitmap bmp(::CreateCompatibleBitmap(paint.Get(), std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)));
-  SelectGuard selectBmp(mem.Get(), bmp.Get());
-  SelectGuard selectFont(mem.Get(), font_.Get());
+  win::MemoryDc mem(::CreateCompatibleDC(paint.Get()));
+  win::UniqueBitmap bmp(
+      ::CreateCompatibleBitmap(paint.Get(), std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)));
+  win::SelectGuard selectBmp(mem.Get(), bmp.Get());
+  win::SelectGuard selectFont(mem.Get(), font_.Get());
   ::FillRect(mem.Get(), &rc, ::GetSysColorBrush(COLOR_WINDOW));
   ::SetBkMode(mem.Get(), TRANSPARENT);
 
@@ -226,4 +227,4 @@ LRESULT HexView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return Default(msg, wp, lp);
 }
 
-}  // namespace vsk::win
+}  // namespace vsk::browser

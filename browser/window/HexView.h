@@ -12,9 +12,9 @@
 
 #include "browser/winbase/Window.h"
 
-namespace vsk::win {
+namespace vsk::browser {
 
-class HexView final : public Window {
+class HexView final : public win::Window {
  public:
   static constexpr int kBytesPerRow = 10;
 
@@ -39,11 +39,11 @@ class HexView final : public Window {
   int OffsetDigits() const;
 
   std::vector<std::uint8_t> data_;
-  UniqueFont font_;
+  win::UniqueFont font_;
   int rowHeight_ = 15;
   int charWidth_ = 9;
   int topRow_ = 0;
   int wheelRest_ = 0;
 };
 
-}  // namespace vsk::win
+}  // namespace vsk::browser

@@ -26,11 +26,11 @@ void SetNodeIcons(TVITEMW& item, bool hasSubKeys) {
   if (hasSubKeys) {
     item.mask |= TVIF_CHILDREN;
     item.cChildren = 1;
-    item.iImage = win::kPicFolder;
-    item.iSelectedImage = win::kPicFolderOpen;
+    item.iImage = kPicFolder;
+    item.iSelectedImage = kPicFolderOpen;
   } else {
-    item.iImage = win::kPicKey;
-    item.iSelectedImage = win::kPicKeySelected;
+    item.iImage = kPicKey;
+    item.iSelectedImage = kPicKeySelected;
   }
 }
 
@@ -103,7 +103,7 @@ TfrmRegBrowser::NodeData* TfrmRegBrowser::AddNode(NodeData* parent, const std::s
     SetNodeIcons(ins.item, hasSubKeys);
   } else {  // "Registry" has its five root keys from the start
     ins.item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
-    ins.item.iImage = ins.item.iSelectedImage = win::kPicRegistry;
+    ins.item.iImage = ins.item.iSelectedImage = kPicRegistry;
     ins.item.cChildren = 1;
   }
   data->item =
@@ -241,8 +241,8 @@ void TfrmRegBrowser::ShowWithoutChildren(NodeData* node) {
   item.mask = TVIF_HANDLE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   item.hItem = node->item;
   item.cChildren = 0;
-  item.iImage = win::kPicKey;
-  item.iSelectedImage = win::kPicKeySelected;
+  item.iImage = kPicKey;
+  item.iSelectedImage = kPicKeySelected;
   ::SendMessageW(tvRegistry_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace vsk::win {
+namespace vsk::browser {
 namespace {
 
 // Pictures are drawn with GDI on this colour, which becomes transparent.
@@ -19,7 +19,7 @@ class Draw {
   explicit Draw(HDC dc) : dc_(dc) {}
   void Fill(int l, int t, int r, int b, COLORREF c) const {
     RECT rc{l, t, r, b};
-    UniqueBrush brush(::CreateSolidBrush(c));
+    win::UniqueBrush brush(::CreateSolidBrush(c));
     ::FillRect(dc_, &rc, brush.Get());
   }
   // A filled rectangle with a one-pixel outline; r and b are exclusive.
@@ -28,35 +28,35 @@ class Draw {
     Fill(l + 1, t + 1, r - 1, b - 1, fill);
   }
   void Line(int x0, int y0, int x1, int y1, COLORREF c, int width = 1) const {
-    UniquePen pen(::CreatePen(PS_SOLID, width, c));
-    SelectGuard select(dc_, pen.Get());
+    win::UniquePen pen(::CreatePen(PS_SOLID, width, c));
+    win::SelectGuard select(dc_, pen.Get());
     ::MoveToEx(dc_, x0, y0, nullptr);
     ::LineTo(dc_, x1, y1);
     ::SetPixel(dc_, x1, y1, c);
   }
   void Poly(std::initializer_list<POINT> pts, COLORREF fill, COLORREF line) const {
-    UniquePen pen(::CreatePen(PS_SOLID, 1, line));
-    UniqueBrush brush(::CreateSolidBrush(fill));
-    SelectGuard sp(dc_, pen.Get());
-    SelectGuard sb(dc_, brush.Get());
+    win::UniquePen pen(::CreatePen(PS_SOLID, 1, line));
+    win::UniqueBrush brush(::CreateSolidBrush(fill));
+    win::SelectGuard sp(dc_, pen.Get());
+    win::SelectGuard sb(dc_, brush.Get());
     ::Polygon(dc_, pts.begin(), static_cast<int>(pts.size()));
   }
   void Ellipse(int l, int t, int r, int b, COLORREF fill, COLORREF line, bool filled = true) const {
-    UniquePen pen(::CreatePen(PS_SOLID, 1, line));
-    UniqueBrush brush(::CreateSolidBrush(fill));
-    SelectGuard sp(dc_, pen.Get());
-    SelectGuard sb(dc_, filled ? static_cast<HGDIOBJ>(brush.Get()) : ::GetStockObject(NULL_BRUSH));
+    win::UniquePen pen(::CreatePen(PS_SOLID, 1, line));
+    win::UniqueBrush brush(::CreateSolidBrush(fill));
+    win::SelectGuard sp(dc_, pen.Get());
+    win::SelectGuard sb(dc_, filled ? static_cast<HGDIOBJ>(brush.Get()) : ::GetStockObject(NULL_BRUSH));
     ::Ellipse(dc_, l, t, r, b);
   }
   void Arc(int l, int t, int r, int b, POINT from, POINT to, COLORREF c, int width) const {
-    UniquePen pen(::CreatePen(PS_SOLID, width, c));
-    SelectGuard sp(dc_, pen.Get());
+    win::UniquePen pen(::CreatePen(PS_SOLID, width, c));
+    win::SelectGuard sp(dc_, pen.Get());
     ::Arc(dc_, l, t, r, b, from.x, from.y, to.x, to.y);
   }
   void Text(int x, int y, const wchar_t* text, COLORREF c, int height, int weight = FW_BOLD,
             const wchar_t* face = L"Arial") const {
-    UniqueFont font = MakeFont(face, -height, weight);
-    SelectGuard sf(dc_, font.Get());
+    win::UniqueFont font = win::MakeFont(face, -height, weight);
+    win::SelectGuard sf(dc_, font.Get());
     ::SetBkMode(dc_, TRANSPARENT);
     ::SetTextColor(dc_, c);
     ::TextOutW(dc_, x, y, text, lstrlenW(text));
@@ -203,14 +203,15 @@ void Button(HDC dc, bool plus) {
 
 void Nothing(HDC) {}
 
-UniqueImageList MakeList(std::initializer_list<Painter> painters) {
-  UniqueImageList list(::ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, static_cast<int>(painters.size()), 4));
-  WindowDc screen(nullptr);
+win::UniqueImageList MakeList(std::initializer_list<Painter> painters) {
+  win::UniqueImageList list(
+      ::ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, static_cast<int>(painters.size()), 4));
+  win::WindowDc screen(nullptr);
   for (const Painter& paint : painters) {
-    MemoryDc mem(::CreateCompatibleDC(screen.Get()));
-    UniqueBitmap bmp(::CreateCompatibleBitmap(screen.Get(), kSize, kSize));
+    win::MemoryDc mem(::CreateCompatibleDC(screen.Get()));
+    win::UniqueBitmap bmp(::CreateCompatibleBitmap(screen.Get(), kSize, kSize));
     {
-      SelectGuard select(mem.Get(), bmp.Get());
+      win::SelectGuard select(mem.Get(), bmp.Get());
       Draw(mem.Get()).Fill(0, 0, kSize, kSize, kKey);
       paint(mem.Get());
     }
@@ -221,31 +222,31 @@ UniqueImageList MakeList(std::initializer_list<Painter> painters) {
 
 }  // namespace
 
-UniqueImageList MakeTreePictures() {
+win::UniqueImageList MakeTreePictures() {
   return MakeList({Tree, Page, PageMagnifier, Folder, FolderOpen, Calendar, LettersAb, Digits, Door, Magnifier,
                    BookmarkPen, BookmarkRed, Refresh, Information, KeyWithCross, Nothing,
                    [](HDC dc) { Button(dc, true); }, [](HDC dc) { Button(dc, false); }});
 }
 
-UniqueImageList MakeButtonPictures() { return MakeList({BookmarkPen, BookmarkRed}); }
+win::UniqueImageList MakeButtonPictures() { return MakeList({BookmarkPen, BookmarkRed}); }
 
-UniqueImageList MakeToolbarPictures() { return MakeList({BookmarkPen, BookmarkRed, Refresh, Magnifier}); }
+win::UniqueImageList MakeToolbarPictures() { return MakeList({BookmarkPen, BookmarkRed, Refresh, Magnifier}); }
 
-UniqueIcon MakeProgramIcon(int size) {
-  WindowDc screen(nullptr);
-  MemoryDc mem(::CreateCompatibleDC(screen.Get()));
-  UniqueBitmap color(::CreateCompatibleBitmap(screen.Get(), size, size));
-  UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, nullptr));
+win::UniqueIcon MakeProgramIcon(int size) {
+  win::WindowDc screen(nullptr);
+  win::MemoryDc mem(::CreateCompatibleDC(screen.Get()));
+  win::UniqueBitmap color(::CreateCompatibleBitmap(screen.Get(), size, size));
+  win::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, nullptr));
   {
-    SelectGuard select(mem.Get(), color.Get());
+    win::SelectGuard select(mem.Get(), color.Get());
     Draw(mem.Get()).Fill(0, 0, size, size, kKey);
     ::SetMapMode(mem.Get(), MM_ANISOTROPIC);
     ::SetWindowExtEx(mem.Get(), kSize, kSize, nullptr);
     ::SetViewportExtEx(mem.Get(), size, size, nullptr);
     Folder(mem.Get());
     ::SetMapMode(mem.Get(), MM_TEXT);
-    MemoryDc maskDc(::CreateCompatibleDC(screen.Get()));
-    SelectGuard selectMask(maskDc.Get(), mask.Get());
+    win::MemoryDc maskDc(::CreateCompatibleDC(screen.Get()));
+    win::SelectGuard selectMask(maskDc.Get(), mask.Get());
     // Mask: 1 where the key colour is; the colour image black there.
     ::SetBkColor(mem.Get(), kKey);
     ::BitBlt(maskDc.Get(), 0, 0, size, size, mem.Get(), 0, 0, SRCCOPY);
@@ -257,14 +258,14 @@ UniqueIcon MakeProgramIcon(int size) {
   ii.fIcon = TRUE;
   ii.hbmColor = color.Get();
   ii.hbmMask = mask.Get();
-  return UniqueIcon(::CreateIconIndirect(&ii));
+  return win::UniqueIcon(::CreateIconIndirect(&ii));
 }
 
 void DrawMenuPicture(HIMAGELIST list, int index, const DRAWITEMSTRUCT& dis) {
   const int x = dis.rcItem.left;
   const int y = dis.rcItem.top + (dis.rcItem.bottom - dis.rcItem.top - kSize) / 2;
   if (dis.itemState & (ODS_DISABLED | ODS_GRAYED)) {
-    UniqueIcon icon(::ImageList_GetIcon(list, index, ILD_TRANSPARENT));
+    win::UniqueIcon icon(::ImageList_GetIcon(list, index, ILD_TRANSPARENT));
     if (icon)
       ::DrawStateW(dis.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon.Get()), 0, x, y, kSize, kSize,
                    DST_ICON | DSS_DISABLED);
@@ -273,4 +274,4 @@ void DrawMenuPicture(HIMAGELIST list, int index, const DRAWITEMSTRUCT& dis) {
   ::ImageList_Draw(list, index, dis.hDC, x, y, ILD_TRANSPARENT);
 }
 
-}  // namespace vsk::win
+}  // namespace vsk::browser

@@ -7,7 +7,7 @@
 
 #include "browser/winbase/WinHandles.h"
 
-namespace vsk::win {
+namespace vsk::browser {
 
 // Indexes of imTreeView.
 enum TreePicture : int {
@@ -33,14 +33,14 @@ enum TreePicture : int {
 };
 
 // imTreeView: the 18 pictures above.
-UniqueImageList MakeTreePictures();
+win::UniqueImageList MakeTreePictures();
 // imButtons: 0 the add state, 1 the remove state of the bookmark button.
-UniqueImageList MakeButtonPictures();
+win::UniqueImageList MakeButtonPictures();
 // The tool bar's pictures: imButtons 0 and 1, then refresh and search.
-UniqueImageList MakeToolbarPictures();
+win::UniqueImageList MakeToolbarPictures();
 // The program's icon (a blue folder), 32 or 16 pixels. The .exe carries
 // the same drawing as its icon resource (make-icon.sh).
-UniqueIcon MakeProgramIcon(int size);
+win::UniqueIcon MakeProgramIcon(int size);
 
 // A menu item's picture drawn by its owner (the item's bitmap is
 // HBMMENU_CALLBACK): the size it asks for, and the picture drawn
@@ -49,4 +49,4 @@ UniqueIcon MakeProgramIcon(int size);
 constexpr int kMenuPictureWidth = 18;  // 16 and a gap before the text
 void DrawMenuPicture(HIMAGELIST list, int index, const DRAWITEMSTRUCT& dis);
 
-}  // namespace vsk::win
+}  // namespace vsk::browser

@@ -2,15 +2,15 @@
 
 #include <windowsx.h>
 
-namespace vsk::win {
+namespace vsk::browser {
 
 HWND Splitter::Create(HWND parent, int id, Kind kind, MovedHandler onMoved) {
   kind_ = kind;
   onMoved_ = std::move(onMoved);
   const wchar_t* cls = kind == Kind::Vertical ? L"vskSplitterV" : L"vskSplitterH";
   RegisterClass(cls, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, CS_HREDRAW | CS_VREDRAW);
-  return Window::Create(cls, 0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  return win::Window::Create(cls, 0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
 int Splitter::ParentPos(LPARAM lp) const {
@@ -43,7 +43,7 @@ LRESULT Splitter::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       dragging_ = false;
       return 0;
     case WM_PAINT: {
-      PaintDc paint(hwnd());
+      win::PaintDc paint(hwnd());
       RECT rc{};
       ::GetClientRect(hwnd(), &rc);
       ::FillRect(paint.Get(), &rc, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -55,4 +55,4 @@ LRESULT Splitter::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-}  // namespace vsk::win
+}  // namespace vsk::browser

@@ -9,9 +9,9 @@
 
 #include "browser/winbase/Window.h"
 
-namespace vsk::win {
+namespace vsk::browser {
 
-class Splitter final : public Window {
+class Splitter final : public win::Window {
  public:
   enum class Kind { Vertical, Horizontal };  // a vertical bar sizes left and right
   using MovedHandler = std::function<void(int parentPos)>;
@@ -31,4 +31,4 @@ class Splitter final : public Window {
   int grab_ = 0;  // where in the bar the pointer took hold
 };
 
-}  // namespace vsk::win
+}  // namespace vsk::browser

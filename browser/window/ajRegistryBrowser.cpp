@@ -42,11 +42,11 @@ struct CommandPicture {
   int picture;
 };
 constexpr CommandPicture kCommandPictures[] = {
-    {IDM_EXIT, win::kPicExit},
-    {IDM_SEARCH, win::kPicSearch},
-    {IDM_REFRESH, win::kPicRefresh},
-    {IDM_POPDELETEKEY, win::kPicDeleteKey},
-    {IDM_DELETEVALUE, win::kPicDeleteValue},
+    {IDM_EXIT, kPicExit},
+    {IDM_SEARCH, kPicSearch},
+    {IDM_REFRESH, kPicRefresh},
+    {IDM_POPDELETEKEY, kPicDeleteKey},
+    {IDM_DELETEVALUE, kPicDeleteValue},
 };
 
 // The tree's right-button press reaches tvRegistryMouseDown before the
@@ -124,8 +124,8 @@ TfrmRegBrowser::~TfrmRegBrowser() {
 }
 
 HWND TfrmRegBrowser::Create() {
-  iconBig_ = win::MakeProgramIcon(32);
-  iconSmall_ = win::MakeProgramIcon(16);
+  iconBig_ = MakeProgramIcon(32);
+  iconSmall_ = MakeProgramIcon(16);
   RegisterClass(kClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), iconBig_.Get());
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT rc{0, 0, kClientWidth, kClientHeight};
@@ -151,9 +151,9 @@ void TfrmRegBrowser::CreateControls() {
   font_ = win::MakeFont(L"MS Sans Serif", win::PointsToHeight(8));
   HWND self = hwnd();
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  imTreeView_ = win::MakeTreePictures();
-  imButtons_ = win::MakeButtonPictures();
-  imToolbar_ = win::MakeToolbarPictures();
+  imTreeView_ = MakeTreePictures();
+  imButtons_ = MakeButtonPictures();
+  imToolbar_ = MakeToolbarPictures();
   ::SendMessageW(self, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.Get()));
   ::SendMessageW(self, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.Get()));
 
@@ -202,8 +202,8 @@ void TfrmRegBrowser::CreateControls() {
   treeViewProc_ =
       reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(tvRegistry_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc)));
 
-  Splitter_.Create(self, IDC_SPLITTER, win::Splitter::Kind::Vertical,
-                   [this](int pos) { PlaceSplitter(win::Splitter::Kind::Vertical, pos); });
+  Splitter_.Create(self, IDC_SPLITTER, Splitter::Kind::Vertical,
+                   [this](int pos) { PlaceSplitter(Splitter::Kind::Vertical, pos); });
 
   lvRegistry_ = win::CreateControl(
       self,
@@ -223,8 +223,8 @@ void TfrmRegBrowser::CreateControls() {
     ::SendMessageW(lvRegistry_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }
 
-  Splitter1_.Create(self, IDC_SPLITTER1, win::Splitter::Kind::Horizontal,
-                    [this](int pos) { PlaceSplitter(win::Splitter::Kind::Horizontal, pos); });
+  Splitter1_.Create(self, IDC_SPLITTER1, Splitter::Kind::Horizontal,
+                    [this](int pos) { PlaceSplitter(Splitter::Kind::Horizontal, pos); });
   hexView_.Create(self, IDC_HEXVIEW, 0, 0, 100, 100);
 
   statusBar_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, self,
@@ -300,9 +300,9 @@ void TfrmRegBrowser::FormCreate() {
   AlterMenu_->RegisterMenu(lvPopupMenu_.Get(), false);
   AlterMenu_->RegisterMenu(mnuBookmarks_, false);
   AlterMenu_->SetImages(imTreeView_.Get());
-  AlterMenu_->SetSubMenuPicture(::GetSubMenu(menuBar_, 0), win::kPicRegistry);
+  AlterMenu_->SetSubMenuPicture(::GetSubMenu(menuBar_, 0), kPicRegistry);
   for (const CommandPicture& c : kCommandPictures) AlterMenu_->SetItemPicture(c.id, c.picture);
-  AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, bookmarkTag_ == kTagAdd ? win::kPicBookmarkAdd : win::kPicBookmarkRemove);
+  AlterMenu_->SetItemPicture(IDM_POPBOOKMARK, bookmarkTag_ == kTagAdd ? kPicBookmarkAdd : kPicBookmarkRemove);
   SetMenuBitmaps(SystemDrawsMenus());
 
   RecentKeys_ = std::make_unique<settings::TajRecentKeys>(hwnd(), menuBar_, mnuBookmarks_, IDM_ABOUT, AlterMenu_.get(),
@@ -394,8 +394,8 @@ void TfrmRegBrowser::mnuXPMenuClick(UINT menuItem) {
 bool TfrmRegBrowser::SystemDrawsMenus() const { return !(AlterMenu_ && AlterMenu_->Active()); }
 
 int TfrmRegBrowser::MenuPicture(UINT commandId) const {
-  if (commandId == IDM_REGISTRY) return win::kPicRegistry;
-  if (commandId == IDM_POPBOOKMARK) return bookmarkTag_ == kTagAdd ? win::kPicBookmarkAdd : win::kPicBookmarkRemove;
+  if (commandId == IDM_REGISTRY) return kPicRegistry;
+  if (commandId == IDM_POPBOOKMARK) return bookmarkTag_ == kTagAdd ? kPicBookmarkAdd : kPicBookmarkRemove;
   for (const CommandPicture& c : kCommandPictures)
     if (c.id == commandId) return c.picture;
   return -1;
@@ -425,7 +425,7 @@ void TfrmRegBrowser::SetMenuBitmaps(bool show) {
 
 bool TfrmRegBrowser::MeasureMenuPicture(MEASUREITEMSTRUCT* mis) const {
   if (mis->CtlType != ODT_MENU || !SystemDrawsMenus() || MenuPicture(mis->itemID) < 0) return false;
-  mis->itemWidth = win::kMenuPictureWidth;
+  mis->itemWidth = kMenuPictureWidth;
   mis->itemHeight = 16;
   return true;
 }
@@ -434,14 +434,14 @@ bool TfrmRegBrowser::DrawMenuPicture(const DRAWITEMSTRUCT* dis) const {
   if (dis->CtlType != ODT_MENU || !SystemDrawsMenus()) return false;
   const int picture = MenuPicture(dis->itemID);
   if (picture < 0) return false;
-  win::DrawMenuPicture(imTreeView_.Get(), picture, *dis);
+  browser::DrawMenuPicture(imTreeView_.Get(), picture, *dis);
   return true;
 }
 
-void TfrmRegBrowser::PlaceSplitter(win::Splitter::Kind kind, int pos) {
+void TfrmRegBrowser::PlaceSplitter(Splitter::Kind kind, int pos) {
   RECT rc{};
   ::GetClientRect(hwnd(), &rc);
-  if (kind == win::Splitter::Kind::Vertical) {
+  if (kind == Splitter::Kind::Vertical) {
     tvWidth_ = std::clamp<int>(pos - 1, kMinPane, std::max<int>(kMinPane, rc.right - kSplitterSize - kMinPane - 2));
   } else {
     const int top = kToolbarHeight + kPathHeight + 1;

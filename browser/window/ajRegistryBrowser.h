@@ -161,7 +161,7 @@ class TfrmRegBrowser final : public win::Window {
   HWND statusBar() const { return statusBar_; }
   // The status bar's text, as it shows.
   std::wstring StatusText() const;
-  win::HexView& hexView() { return hexView_; }
+  HexView& hexView() { return hexView_; }
   HMENU menuBar() const { return menuBar_; }
   HMENU tvPopupMenu() const { return tvPopupMenu_.Get(); }
   HMENU lvPopupMenu() const { return lvPopupMenu_.Get(); }
@@ -204,7 +204,7 @@ class TfrmRegBrowser final : public win::Window {
   void OnCommand(UINT id, UINT code, HWND control);
   LRESULT OnNotify(NMHDR* hdr);
   void ShowPopup(HMENU menu, HWND control);
-  void PlaceSplitter(win::Splitter::Kind kind, int pos);
+  void PlaceSplitter(Splitter::Kind kind, int pos);
   // What the window puts in the path field; the path of the current key
   // until the user types there.
   void ShowPathField(const std::string& path);
@@ -304,9 +304,9 @@ class TfrmRegBrowser final : public win::Window {
   WNDPROC treeViewProc_ = nullptr;
   HWND lvRegistry_ = nullptr;
   HWND statusBar_ = nullptr;
-  win::Splitter Splitter_;   // between the tree and the list
-  win::Splitter Splitter1_;  // between the list and the hex view
-  win::HexView hexView_;
+  Splitter Splitter_;   // between the tree and the list
+  Splitter Splitter1_;  // between the list and the hex view
+  HexView hexView_;
   win::UniqueFont font_;
   win::UniqueImageList imTreeView_;
   win::UniqueImageList imButtons_;

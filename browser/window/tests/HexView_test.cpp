@@ -6,7 +6,7 @@
 
 #include "browser/window/Pictures.h"
 
-namespace vsk::win {
+namespace vsk::browser {
 namespace {
 
 class HexViewTest : public ::testing::Test {
@@ -72,15 +72,15 @@ TEST_F(HexViewTest, KeysAndWheelScroll) {
 
 // The pictures are drawn by code: every index exists and shows its colour.
 TEST(Pictures, DrawTheTableOfPictures) {
-  UniqueImageList tree = MakeTreePictures();
+  win::UniqueImageList tree = MakeTreePictures();
   ASSERT_TRUE(tree);
   EXPECT_EQ(ImageList_GetImageCount(tree.Get()), kTreePictureCount);
   EXPECT_EQ(ImageList_GetImageCount(MakeButtonPictures().Get()), 2);
 
-  WindowDc screen(nullptr);
-  MemoryDc dc(::CreateCompatibleDC(screen.Get()));
-  UniqueBitmap bmp(::CreateCompatibleBitmap(screen.Get(), 16, 16));
-  SelectGuard select(dc.Get(), bmp.Get());
+  win::WindowDc screen(nullptr);
+  win::MemoryDc dc(::CreateCompatibleDC(screen.Get()));
+  win::UniqueBitmap bmp(::CreateCompatibleBitmap(screen.Get(), 16, 16));
+  win::SelectGuard select(dc.Get(), bmp.Get());
   auto count = [&](int index, auto isColour) {
     RECT rc{0, 0, 16, 16};
     ::FillRect(dc.Get(), &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
@@ -108,4 +108,4 @@ TEST(Pictures, DrawTheTableOfPictures) {
 }
 
 }  // namespace
-}  // namespace vsk::win
+}  // namespace vsk::browser

@@ -159,7 +159,7 @@ class PictureCanvas {
   PictureCanvas() {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = win::kMenuPictureWidth;
+    bi.bmiHeader.biWidth = kMenuPictureWidth;
     bi.bmiHeader.biHeight = -16;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
@@ -167,7 +167,7 @@ class PictureCanvas {
     dc_.Reset(::CreateCompatibleDC(nullptr));
     bmp_.Reset(::CreateDIBSection(dc_.Get(), &bi, DIB_RGB_COLORS, &bits_, nullptr, 0));
     old_ = ::SelectObject(dc_.Get(), bmp_.Get());
-    RECT all{0, 0, win::kMenuPictureWidth, 16};
+    RECT all{0, 0, kMenuPictureWidth, 16};
     ::FillRect(dc_.Get(), &all, ::GetSysColorBrush(COLOR_MENU));
   }
   ~PictureCanvas() { ::SelectObject(dc_.Get(), old_); }
@@ -177,7 +177,7 @@ class PictureCanvas {
   std::vector<std::uint32_t> Pixels() const {
     ::GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits_);
-    return std::vector<std::uint32_t>(p, p + win::kMenuPictureWidth * 16);
+    return std::vector<std::uint32_t>(p, p + kMenuPictureWidth * 16);
   }
 
  private:
@@ -440,13 +440,13 @@ TEST_F(BrowserTest, StartsWithTheFiveRootKeysMarkedAndNothingSelected) {
   HTREEITEM top = form_.TopNode();
   EXPECT_EQ(Text(top), L"Registry");
   EXPECT_TRUE(Item(top).state & TVIS_EXPANDED);
-  EXPECT_EQ(Item(top).iImage, win::kPicRegistry);
+  EXPECT_EQ(Item(top).iImage, kPicRegistry);
   EXPECT_EQ(Children(top), (std::vector<std::wstring>{L"HKCR", L"HKCU", L"HKLM", L"HKU", L"HKCC"}));
   for (HTREEITEM root = TreeView_GetChild(tree(), top); root; root = TreeView_GetNextSibling(tree(), root)) {
     EXPECT_EQ(Item(root).cChildren, 1) << Text(root);
     EXPECT_EQ(TreeView_GetChild(tree(), root), nullptr) << "not read before it is expanded";
-    EXPECT_EQ(Item(root).iImage, win::kPicFolder);
-    EXPECT_EQ(Item(root).iSelectedImage, win::kPicFolderOpen);
+    EXPECT_EQ(Item(root).iImage, kPicFolder);
+    EXPECT_EQ(Item(root).iSelectedImage, kPicFolderOpen);
   }
   EXPECT_EQ(Selected(), nullptr);
   EXPECT_EQ(ListView_GetItemCount(form_.lvRegistry()), 0);
@@ -510,11 +510,11 @@ TEST_F(BrowserTest, ExpandingReadsSortedChildrenWithTheirPicturesOnly) {
   EXPECT_EQ(Children(node), (std::vector<std::wstring>{L"alpha", L"Beta", L"gamma"}));
   HTREEITEM alpha = Node(key_.Path("alpha"));
   EXPECT_EQ(Item(alpha).cChildren, 1);
-  EXPECT_EQ(Item(alpha).iImage, win::kPicFolder);
+  EXPECT_EQ(Item(alpha).iImage, kPicFolder);
   HTREEITEM gamma = Node(key_.Path("gamma"));
   EXPECT_EQ(Item(gamma).cChildren, 0);
-  EXPECT_EQ(Item(gamma).iImage, win::kPicKey);
-  EXPECT_EQ(Item(gamma).iSelectedImage, win::kPicKeySelected);
+  EXPECT_EQ(Item(gamma).iImage, kPicKey);
+  EXPECT_EQ(Item(gamma).iSelectedImage, kPicKeySelected);
   EXPECT_EQ(PathField(), field);
   EXPECT_EQ(form_.PathManager().RegPath, key_.Path());
   EXPECT_NE(software, nullptr);
@@ -710,7 +710,7 @@ TEST_F(BrowserTest, AGoneKeyShowsAnEmptyListAndWhyInTheStatusBar) {
   EXPECT_EQ(form_.StatusText(), kKeyGone);
   EXPECT_EQ(TreeView_GetChild(tree(), gone), nullptr) << "shown without children";
   EXPECT_EQ(Item(gone).cChildren, 0);
-  EXPECT_EQ(Item(gone).iImage, win::kPicKey);
+  EXPECT_EQ(Item(gone).iImage, kPicKey);
 
   // A key that reads clears the text.
   TreeView_SelectItem(tree(), Node(key_.Path("stays")));
@@ -801,7 +801,7 @@ TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[0].name, L"(Geändert)");
   EXPECT_EQ(rows[0].type, L"FILETIME");
-  EXPECT_EQ(rows[0].picture, win::kPicChanged);
+  EXPECT_EQ(rows[0].picture, kPicChanged);
   // The user's short date, a blank and hh:mm:ss:zzz with the time separator.
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
@@ -813,18 +813,18 @@ TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
       << win::Utf8FromWide(rows[0].data);
 
   const std::vector<Row> expected = {
-      {L"(Default)", L"REG_SZ", L"", win::kPicText},
-      {L"big", L"REG_DWORD_BIG_ENDIAN", L"0x1a000000 (436207616)", win::kPicBinary},
-      {L"bin", L"REG_BINARY", L"0a ff 00", win::kPicBinary},
-      {L"dw26", L"REG_DWORD", L"0x0000001a (26)", win::kPicBinary},
-      {L"dwmax", L"REG_DWORD", L"0xffffffff (4294967295)", win::kPicBinary},
-      {L"empty", L"REG_BINARY", L"(Binärwert der Länge 0)", win::kPicBinary},
-      {L"expand", L"REG_EXPAND_SZ", L"%PATH%", win::kPicText},
-      {L"long", L"REG_SZ", std::wstring(300, L'x'), win::kPicText},
-      {L"multi", L"REG_MULTI_SZ", L"one two  ", win::kPicText},
-      {L"none", L"REG_NONE", L"42", win::kPicBinary},
-      {L"qword", L"REG_QWORD", L"01 02 03 04 05 06 07 08", win::kPicBinary},
-      {L"Umlaut", L"REG_SZ", L"Schlüssel", win::kPicText},
+      {L"(Default)", L"REG_SZ", L"", kPicText},
+      {L"big", L"REG_DWORD_BIG_ENDIAN", L"0x1a000000 (436207616)", kPicBinary},
+      {L"bin", L"REG_BINARY", L"0a ff 00", kPicBinary},
+      {L"dw26", L"REG_DWORD", L"0x0000001a (26)", kPicBinary},
+      {L"dwmax", L"REG_DWORD", L"0xffffffff (4294967295)", kPicBinary},
+      {L"empty", L"REG_BINARY", L"(Binärwert der Länge 0)", kPicBinary},
+      {L"expand", L"REG_EXPAND_SZ", L"%PATH%", kPicText},
+      {L"long", L"REG_SZ", std::wstring(300, L'x'), kPicText},
+      {L"multi", L"REG_MULTI_SZ", L"one two  ", kPicText},
+      {L"none", L"REG_NONE", L"42", kPicBinary},
+      {L"qword", L"REG_QWORD", L"01 02 03 04 05 06 07 08", kPicBinary},
+      {L"Umlaut", L"REG_SZ", L"Schlüssel", kPicText},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(rows[i + 1].name, expected[i].name);
@@ -1460,13 +1460,13 @@ TEST_F(BrowserTest, BookmarkButtonAndMenuItemSwitchTogether) {
   EXPECT_EQ(MenuText(form_.tvPopupMenu(), IDM_POPBOOKMARK), L"&Lesezeichen entfernen");
   EXPECT_EQ(MenuText(form_.menuBar(), 3, MF_BYPOSITION), L"&Lesezeichen");
 
-  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(win::kPicBookmarkRemove));
+  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(kPicBookmarkRemove));
 
   Command(IDM_POPBOOKMARK);
   EXPECT_FALSE(form_.RecentKeys()->HasBookmark(key_.Path("mark")));
   EXPECT_EQ(Hint(IDC_BTNBOOKMARK), L"Lesezeichen hinzufügen");
   EXPECT_EQ(MenuText(form_.tvPopupMenu(), IDM_POPBOOKMARK), L"&Lesezeichen hinzufügen");
-  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(win::kPicBookmarkAdd));
+  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(kPicBookmarkAdd));
 
   ASSERT_TRUE(form_.GotoRegPath("HKCU"));
   EXPECT_FALSE(BookmarkButtonEnabled());
@@ -1505,21 +1505,21 @@ TEST_F(BrowserTest, MenuItemsShowTheirPicturesWhileTheSystemDrawsAndAlterMenuDra
     int picture;
   };
   const Case cases[] = {
-      {form_.menuBar(), 0, true, IDM_REGISTRY, win::kPicRegistry},
-      {form_.menuBar(), IDM_EXIT, false, IDM_EXIT, win::kPicExit},
-      {form_.menuBar(), IDM_SEARCH, false, IDM_SEARCH, win::kPicSearch},
-      {form_.menuBar(), IDM_REFRESH, false, IDM_REFRESH, win::kPicRefresh},
-      {form_.tvPopupMenu(), IDM_POPBOOKMARK, false, IDM_POPBOOKMARK, win::kPicBookmarkAdd},
-      {form_.tvPopupMenu(), IDM_POPDELETEKEY, false, IDM_POPDELETEKEY, win::kPicDeleteKey},
-      {form_.lvPopupMenu(), IDM_DELETEVALUE, false, IDM_DELETEVALUE, win::kPicDeleteValue},
+      {form_.menuBar(), 0, true, IDM_REGISTRY, kPicRegistry},
+      {form_.menuBar(), IDM_EXIT, false, IDM_EXIT, kPicExit},
+      {form_.menuBar(), IDM_SEARCH, false, IDM_SEARCH, kPicSearch},
+      {form_.menuBar(), IDM_REFRESH, false, IDM_REFRESH, kPicRefresh},
+      {form_.tvPopupMenu(), IDM_POPBOOKMARK, false, IDM_POPBOOKMARK, kPicBookmarkAdd},
+      {form_.tvPopupMenu(), IDM_POPDELETEKEY, false, IDM_POPDELETEKEY, kPicDeleteKey},
+      {form_.lvPopupMenu(), IDM_DELETEVALUE, false, IDM_DELETEVALUE, kPicDeleteValue},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ItemBitmap(c.menu, c.item, c.byPosition), HBMMENU_CALLBACK) << c.id;
     EXPECT_EQ(DrawnMenuPicture(c.id), Picture(c.picture)) << c.id;
   }
-  EXPECT_NE(Picture(win::kPicBookmarkAdd), Picture(win::kPicBookmarkRemove));
+  EXPECT_NE(Picture(kPicBookmarkAdd), Picture(kPicBookmarkRemove));
   const std::vector<std::uint32_t> disabled = DrawnMenuPicture(IDM_POPBOOKMARK, ODS_DISABLED);
-  EXPECT_NE(disabled, Picture(win::kPicBookmarkAdd)) << "a disabled item's picture is greyed";
+  EXPECT_NE(disabled, Picture(kPicBookmarkAdd)) << "a disabled item's picture is greyed";
   EXPECT_NE(disabled, PictureCanvas().Pixels());
   for (UINT id : {IDM_EDIT, IDM_OPTIONS, IDM_ABOUT}) EXPECT_TRUE(DrawnMenuPicture(id).empty()) << id;
 
@@ -1539,7 +1539,7 @@ TEST_F(BrowserTest, MenuItemsShowTheirPicturesWhileTheSystemDrawsAndAlterMenuDra
   form_.mnuXPMenuClick(IDM_XPMENU);
   EXPECT_FALSE(form_.AlterMenu()->Active());
   for (const Case& c : cases) EXPECT_EQ(ItemBitmap(c.menu, c.item, c.byPosition), HBMMENU_CALLBACK) << c.id;
-  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(win::kPicBookmarkRemove));
+  EXPECT_EQ(DrawnMenuPicture(IDM_POPBOOKMARK), Picture(kPicBookmarkRemove));
 }
 
 TEST_F(BrowserTest, SearchCommandShowsTheOneSearchWindow) {
