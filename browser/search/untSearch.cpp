@@ -76,17 +76,15 @@ void RegisterPanelClass() {
 
 // The first part of the status bar takes the longest of its texts.
 int StatusPartWidth(HWND status, HFONT font) {
-  HDC dc = ::GetDC(status);
-  if (!dc) return 200;
-  HGDIOBJ old = ::SelectObject(dc, font);
+  const win::WindowDc dc(status);
+  if (!dc.Get()) return 200;
+  const win::SelectGuard selectFont(dc.Get(), font);
   int width = 0;
   for (const wchar_t* text : kStatusTexts) {
     SIZE size{};
-    ::GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    ::GetTextExtentPoint32W(dc.Get(), text, lstrlenW(text), &size);
     width = std::max<int>(width, size.cx);
   }
-  ::SelectObject(dc, old);
-  ::ReleaseDC(status, dc);
   return width + 4 * ::GetSystemMetrics(SM_CXEDGE) + 12;
 }
 

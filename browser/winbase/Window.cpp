@@ -78,9 +78,8 @@ HWND CreateControl(HWND parent, const ControlSpec& s, HFONT font) {
 }
 
 int PointsToHeight(int points) {
-  HDC screen = ::GetDC(nullptr);
-  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = screen.Get() ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
   return -::MulDiv(points, dpi, 72);
 }
 
