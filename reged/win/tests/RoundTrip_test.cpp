@@ -376,7 +376,9 @@ TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
   const CaseNames& n = names_->at(c.name);
   const std::string root = "HKEY_CURRENT_USER\\" + n.path;
   // The registry editor's second line of a byte list holds bytes 23 to 47.
-  if (c.tree.find('^') != std::string::npos) ASSERT_LE(26 + n.token.size(), 48u) << "the token's bytes fit there";
+  if (c.tree.find('^') != std::string::npos) {
+    ASSERT_LE(26 + n.token.size(), 48u) << "the token's bytes fit there";
+  }
   const std::string before = ExportCase(n);
   ASSERT_EQ(ParseTree(before, root), ParseTree(Expand(c.tree, n), "")) << "the tree was imported as written";
 
