@@ -39,7 +39,8 @@ class Editor {
 
  private:
   void MakeSnapshot();
-  bool ToRegedit4();
+  // madeNotes: a Unicode export was turned into REGEDIT4 and its notes made.
+  bool ToRegedit4(bool& madeNotes);
   void LoadNotes();
   void ShowNoSnapshot();
   void ShowWriteFailed(const std::string& fileName);

@@ -53,15 +53,19 @@ bool Editor::EnsureSnapshot() {
         "keinen Einfluss auf die folgenden Aktionen hat.");
     if (host_.Message(text, "vskRegEdit 1.0", Buttons::YesNo) == Answer::Yes) MakeSnapshot();
   }
-  if (!host_.Exists(kSnapshotOpenName) || !ToRegedit4()) {
+  bool madeNotes = false;
+  if (!host_.Exists(kSnapshotOpenName) || !ToRegedit4(madeNotes)) {
     ShowNoSnapshot();
     return false;
   }
-  LoadNotes();
+  // A conversion has just made the notes; only a snapshot taken over as it
+  // is needs them read (or found).
+  if (!madeNotes) LoadNotes();
   return true;
 }
 
-bool Editor::ToRegedit4() {
+bool Editor::ToRegedit4(bool& madeNotes) {
+  madeNotes = false;
   std::unique_ptr<InputFile> in = host_.OpenRead(kSnapshotOpenName);
   if (!in) return false;
   if (!IsUnicodeExport(*in)) return true;
@@ -77,11 +81,21 @@ bool Editor::ToRegedit4() {
     host_.Delete(kSnapshotFile);
     return false;
   }
+  // Without its notes a snapshot left for a later run would pass for one
+  // that lost no characters: it goes rather than stays without them.
   std::unique_ptr<InputFile> written = host_.OpenRead(kSnapshotOpenName);
   RegWriter file(host_.Create(kNotesFile));
-  if (written) file.Bytes(notes.Serialize(written->Size()));
-  file.Close();
+  bool kept = written != nullptr;
+  if (kept) file.Bytes(notes.Serialize(written->Size()));
+  written.reset();
+  kept = file.Close() && kept;
+  if (!kept) {
+    host_.Delete(kNotesFile);
+    host_.Delete(kSnapshotFile);
+    return false;
+  }
   notes_ = std::move(notes);
+  madeNotes = true;
   return true;
 }
 

@@ -193,5 +193,19 @@ TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
   EXPECT_TRUE(host.Has(kNotesFile));
 }
 
+// The notes of a converted snapshot are what tells Clean and Replace which
+// keys lost characters: a snapshot whose notes cannot be kept is not used,
+// nor left behind for a later run that would take it for a faithful one.
+TEST(EnsureSnapshot, ASnapshotWhoseNotesCannotBeKeptIsNotUsed) {
+  RegeditHost host(false, test::Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\u0141]\r\n\r\n"));
+  host.failWrite.insert(FakeHost::Fold(kNotesFile));
+  Editor editor(host, {});
+  EXPECT_FALSE(editor.EnsureSnapshot());
+  EXPECT_FALSE(host.Has("!ALL.REG"));
+  EXPECT_FALSE(host.Has(kNotesFile));
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].title, "vskRegEdit 1.0");
+}
+
 }  // namespace
 }  // namespace vsk::reged
