@@ -9,6 +9,7 @@
 #include "reged/Editor.h"
 #include "reged/LineReader.h"
 #include "reged/RegFormat.h"
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
 

@@ -11,6 +11,7 @@
 
 #include "reged/RegedHost.h"
 #include "reged/Settings.h"
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/SnapshotNotes.h"
 
@@ -57,7 +58,7 @@ class Editor {
   bool PutFront(const std::string& name, const std::string& front);
   // Writes the header, the front and then the bytes of body into name.
   bool WriteUndoFile(const std::string& name, const std::string& front, const std::string& body);
-  bool CopyFile(const std::string& from, const std::string& to, std::uint64_t skip = 0, std::string_view prefix = {});
+  bool CopyBytes(const std::string& from, const std::string& to, std::uint64_t skip = 0, std::string_view prefix = {});
 
   Host& host_;
   Settings settings_;

@@ -2,6 +2,7 @@
 // the search string, into one REG file shown in the text editor.
 #include "reged/Editor.h"
 #include "reged/MatchScan.h"
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
 

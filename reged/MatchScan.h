@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "reged/LineReader.h"
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 
 namespace {

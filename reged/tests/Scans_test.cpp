@@ -4,6 +4,7 @@
 
 #include "reged/LineReader.h"
 #include "reged/RegFormat.h"
+#include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/tests/FakeHost.h"
 
