@@ -7,6 +7,10 @@
 // All text is single-byte text in the ANSI code page, as the dialog's edit
 // fields and the REG files hold it; line breaks in messages are single
 // carriage returns.
+//
+// The registry is only ever read here (to learn whether the snapshot is
+// still what the registry holds, and the exact bytes of values its text
+// does not carry); every change goes through the registry editor.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +45,24 @@ class OutputFile {
   virtual bool Close() = 0;
 };
 
+// A key as the registry holds it at the moment it is read.
+struct KeyState {
+  std::uint64_t lastWrite = 0;  // 100-ns ticks since 1601 (UTC), as the registry keeps them
+  std::uint32_t subKeys = 0;
+  std::uint32_t values = 0;
+};
+
+struct RegistryValue {
+  std::string name;
+  // False when the text of the core cannot hold the name as the registry
+  // holds it: no line of a REG file names this value.
+  bool nameExact = true;
+  std::uint32_t type = 0;
+  std::string data;  // the bytes as the registry holds them
+};
+
+enum class KeyRead { Read, Missing, Unreadable };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -64,6 +86,31 @@ class Host {
   virtual bool Delete(const std::string& name) = 0;
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
+
+  // The time now, in the units of KeyState::lastWrite.
+  virtual std::uint64_t Now() = 0;
+  // A key named as a key line names it: a long root name ("HKEY_USERS"),
+  // then its sub keys. With values, its values are read too. Never makes a
+  // key that is not there.
+  virtual KeyRead ReadKey(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) = 0;
+
+  // Between the two, a long step runs (the registry editor exporting or
+  // importing): the user sees what is being done and for how long, and the
+  // dialog keeps painting. Calls do not nest.
+  virtual void BeginWait(const std::string& what) = 0;
+  virtual void EndWait() = 0;
+};
+
+// Shows the wait for as long as it lives.
+class WaitScope {
+ public:
+  WaitScope(Host& host, const std::string& what) : host_(host) { host_.BeginWait(what); }
+  ~WaitScope() { host_.EndWait(); }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+
+ private:
+  Host& host_;
 };
 
 }  // namespace vsk::reged

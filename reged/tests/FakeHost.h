@@ -167,6 +167,12 @@ class FakeHost : public Host {
     file.first = name;
     return std::make_unique<StringOutput>(file.second, failWrite.count(Fold(name)) != 0);
   }
+  std::uint64_t Now() override { return ++clock; }
+  KeyRead ReadKey(const std::string&, KeyState&, std::vector<RegistryValue>*) override { return KeyRead::Missing; }
+  void BeginWait(const std::string& what) override { events.push_back({"wait", what, "", Buttons::Ok}); }
+  void EndWait() override { events.push_back({"wait", "", "", Buttons::Ok}); }
+
+  std::uint64_t clock = 1000;
 };
 
 // UTF-16LE with byte-order mark, as the registry editor's "/e" writes it.

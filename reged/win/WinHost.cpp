@@ -105,6 +105,33 @@ class WinOutputFile final : public OutputFile {
   bool ok_ = true;
 };
 
+// Keys opened to be read are never predefined roots, so each is closed.
+struct KeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle key) noexcept { ::RegCloseKey(key); }
+};
+using UniqueKey = UniqueHandle<KeyTraits>;
+
+HKEY RootKey(std::wstring_view name) {
+  static const struct {
+    const wchar_t* name;
+    HKEY key;
+  } kRoots[] = {{L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+                {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+                {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                {L"HKEY_USERS", HKEY_USERS},
+                {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}};
+  for (const auto& root : kRoots) {
+    if (name.size() == static_cast<std::size_t>(::lstrlenW(root.name)) &&
+        ::CompareStringOrdinal(name.data(), static_cast<int>(name.size()), root.name, -1, TRUE) == CSTR_EQUAL)
+      return root.key;
+  }
+  return nullptr;
+}
+
+KeyRead ReadFailure(LONG result) { return result == ERROR_FILE_NOT_FOUND ? KeyRead::Missing : KeyRead::Unreadable; }
+
 }  // namespace
 
 Answer WinHost::Message(const std::string& text, const std::string& title, Buttons buttons) {
@@ -203,5 +230,73 @@ std::unique_ptr<OutputFile> WinHost::Create(const std::string& name) {
   if (!file) return nullptr;
   return std::make_unique<WinOutputFile>(std::move(file));
 }
+
+}  // namespace vsk::reged::win
+
+namespace vsk::reged::win {
+
+std::uint64_t WinHost::Now() {
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+KeyRead WinHost::ReadKey(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) {
+  const std::wstring wide = WideFromAnsi(path);
+  const std::size_t slash = wide.find(L'\\');
+  HKEY root = RootKey(std::wstring_view(wide).substr(0, slash));
+  if (root == nullptr) return KeyRead::Missing;
+  const std::wstring sub = slash == std::wstring::npos ? std::wstring() : wide.substr(slash + 1);
+  // The registry editor of a 64-bit Windows exports the 64-bit view.
+  HKEY opened = nullptr;
+  LONG result = ::RegOpenKeyExW(root, sub.c_str(), 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY,
+                                &opened);
+  if (result != ERROR_SUCCESS) return ReadFailure(result);
+  UniqueKey key(opened);
+  DWORD subKeys = 0, valueCount = 0, maxName = 0, maxData = 0;
+  FILETIME written{};
+  result = ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &valueCount, &maxName,
+                              &maxData, nullptr, &written);
+  if (result != ERROR_SUCCESS) return ReadFailure(result);
+  state.lastWrite = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  state.subKeys = subKeys;
+  state.values = valueCount;
+  if (!values) return KeyRead::Read;
+  values->clear();
+  std::wstring name(static_cast<std::size_t>(maxName) + 1, L'\0');
+  std::string data(maxData, '\0');
+  // By the count the key gave: some keys never answer "no more items".
+  for (DWORD i = 0; i < valueCount; ++i) {
+    for (;;) {
+      DWORD nameSize = static_cast<DWORD>(name.size());
+      DWORD dataSize = static_cast<DWORD>(data.size());
+      DWORD type = 0;
+      result = ::RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type,
+                               reinterpret_cast<BYTE*>(data.data()), &dataSize);
+      if (result == ERROR_MORE_DATA) {
+        // The key changed since it was asked about: make room and read again.
+        name.resize(name.size() * 2 + 256);
+        data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
+        continue;
+      }
+      // Values deleted meanwhile: the caller sees fewer than counted.
+      if (result == ERROR_NO_MORE_ITEMS) return KeyRead::Read;
+      if (result != ERROR_SUCCESS) return ReadFailure(result);
+      RegistryValue value;
+      const std::wstring_view wideName(name.data(), nameSize);
+      value.name = AnsiFromWide(wideName);
+      value.nameExact = WideFromAnsi(value.name) == wideName;
+      value.type = type;
+      value.data.assign(data.data(), dataSize);
+      values->push_back(std::move(value));
+      break;
+    }
+  }
+  return KeyRead::Read;
+}
+
+void WinHost::BeginWait(const std::string&) { restoreCursor_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
+
+void WinHost::EndWait() { ::SetCursor(restoreCursor_); }
 
 }  // namespace vsk::reged::win

@@ -4,6 +4,8 @@
 // the files of the working directory through the A functions, since every
 // name and every text the core holds is ANSI.
 
+#include <windows.h>
+
 #include "reged/RegedHost.h"
 
 namespace vsk::reged::win {
@@ -18,6 +20,13 @@ class WinHost final : public Host {
   bool Delete(const std::string& name) override;
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> Create(const std::string& name) override;
+  std::uint64_t Now() override;
+  KeyRead ReadKey(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) override;
+  void BeginWait(const std::string& what) override;
+  void EndWait() override;
+
+ private:
+  HCURSOR restoreCursor_ = nullptr;
 };
 
 }  // namespace vsk::reged::win
