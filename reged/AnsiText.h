@@ -30,6 +30,17 @@ constexpr char CodePointToAnsi(std::uint32_t cp) {
   return '?';
 }
 
+// The code point of a Windows-1252 byte, as MultiByteToWideChar gives it
+// (the five unassigned bytes stand for the same-numbered C1 controls).
+constexpr std::uint32_t AnsiToCodePoint(unsigned char b) {
+  if (b < 0x80 || b >= 0xA0) return b;
+  constexpr std::uint16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  return kHigh[b - 0x80];
+}
+
 namespace detail {
 
 // Decodes one UTF-8 sequence at s[i]: its length, or 0 when the bytes there

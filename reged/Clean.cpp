@@ -8,6 +8,7 @@
 // with everything below it; so is a matching value of such a section.
 #include "reged/Editor.h"
 #include "reged/LineReader.h"
+#include "reged/Matcher.h"
 #include "reged/RegFormat.h"
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
@@ -20,15 +21,16 @@ namespace {
 class CleanScan {
  public:
   CleanScan(std::string_view needle, const SnapshotNotes& notes, RegWriter& clean, RegWriter& undo)
-      : needle_(needle), notes_(notes), clean_(clean), undo_(undo) {}
+      : matcher_(needle), notes_(notes), clean_(clean), undo_(undo) {}
 
   Counts Run(InputFile& snapshot, std::size_t blockSize) {
     LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
-    reader.SetNeedle(needle_);
+    reader.SetNeedle(matcher_.Prefilter());
     // Lines without a hit matter only for the key line above the next hit
     // and for whether it continues a value: the reader skips them in bulk,
     // except below a deleted key, whose every section goes to the undo file.
-    const bool canSkip = needle_.find_first_of("\r\n") == std::string_view::npos;
+    const bool canSkip =
+        !matcher_.Prefilter().empty() && matcher_.Prefilter().find_first_of("\r\n") == std::string_view::npos;
     for (;;) {
       if (canSkip && copying_ == Copy::None && !copyingValue_ && deletedRoot_.empty() && reader.SkipToMatch()) {
         if (!reader.SkippedKeyLine().empty()) EnterKey(reader.SkippedKeyLine());
@@ -72,13 +74,13 @@ class CleanScan {
       EndValue();
     }
     if (keyLine) {
-      KeyLine(raw, upper, reader.Matches());
+      KeyLine(raw, upper, matcher_.Matches(reader));
       return;
     }
     // A match in a continuation line, in a line that is no value line, or
     // in a key the snapshot lost track of leaves the line alone: deleting it
     // would write a line the registry editor reads as garbage.
-    if (!reader.Matches() || continuation || !keyKnown_ || !deletedRoot_.empty() || !leftOutRoot_.empty()) return;
+    if (!matcher_.Matches(reader) || continuation || !keyKnown_ || !deletedRoot_.empty() || !leftOutRoot_.empty()) return;
     const std::size_t eq = ValueNameEnd(raw);
     if (eq == std::string_view::npos) return;
     if (const auto why = notes_.At(KeyPath(currentKey_))) {
@@ -171,7 +173,7 @@ class CleanScan {
     copyingValue_ = false;
   }
 
-  std::string_view needle_;
+  const Matcher matcher_;
   const SnapshotNotes& notes_;
   RegWriter& clean_;
   RegWriter& undo_;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "reged/LineReader.h"
+#include "reged/Matcher.h"
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
@@ -26,8 +27,9 @@ namespace vsk::reged {
 
 template <typename Sink>
 Counts ScanMatches(InputFile& snapshot, std::string_view needle, std::size_t blockSize, Sink& sink) {
+  const Matcher matcher(needle);
   LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
-  reader.SetNeedle(needle);
+  reader.SetNeedle(matcher.Prefilter());
   Counts counts;
   std::string currentKey;  // upper-cased, as written above matching values
   std::string lastWritten;
@@ -36,7 +38,8 @@ Counts ScanMatches(InputFile& snapshot, std::string_view needle, std::size_t blo
   bool prevContinues = false;   // the line before ended in a backslash
   // Lines that hold no hit matter only for the key line above the next hit
   // and for whether it continues a value: the reader skips them in bulk.
-  const bool canSkip = needle.find_first_of("\r\n") == std::string_view::npos;
+  const bool canSkip =
+      !matcher.Prefilter().empty() && matcher.Prefilter().find_first_of("\r\n") == std::string_view::npos;
   const auto endValue = [&]() {
     sink.ValueEnd();
     copyingValue = false;
@@ -70,7 +73,7 @@ Counts ScanMatches(InputFile& snapshot, std::string_view needle, std::size_t blo
       endValue();
     }
     if (keyLine) currentKey.assign(upper);
-    if (!reader.Matches()) continue;
+    if (!matcher.Matches(reader)) continue;
     if (keyLine) {
       ++counts.keys;
       sink.KeyMatch(raw);

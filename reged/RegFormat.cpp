@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "reged/AnsiText.h"
 #include "reged/Text.h"
 
 namespace vsk::reged {
@@ -151,10 +152,210 @@ std::string EscapeRegString(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      if (c == '\\' || c == '"') out += '\\';
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeRegString(std::string_view escaped) {
+  std::string out;
+  out.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    char c = escaped[i];
+    if (c == '\\' && i + 1 < escaped.size()) {
+      c = escaped[++i];
+      if (c == 'n') c = '\n';
+      if (c == 'r') c = '\r';
+    }
     out += c;
   }
   return out;
+}
+
+bool SplitValueLine(std::string_view line, ValueLineParts& parts) {
+  const std::size_t eq = ValueNameEnd(line);
+  if (eq == std::string_view::npos) return false;
+  parts.nameBegin = 1;
+  parts.nameEnd = line[0] == '@' ? 1 : eq - 1;
+  parts.equals = eq;
+  parts.stringData = eq + 1 < line.size() && line[eq + 1] == '"';
+  if (!parts.stringData) {
+    parts.dataBegin = eq + 1;
+    parts.dataEnd = line.size();
+    return true;
+  }
+  for (std::size_t i = eq + 2; i < line.size(); ++i) {
+    if (line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '"') {
+      if (i + 1 != line.size()) return false;
+      parts.dataBegin = eq + 2;
+      parts.dataEnd = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends the bytes of one line's byte list ("01,ff,\" with the backslash
+// when the list goes on); false on anything else.
+bool AppendHexBytes(std::string_view text, std::string& bytes, bool& continues) {
+  if (!ByteList(text, continues)) return false;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const int hi = HexValue(text[i]);
+    const int lo = HexValue(text[i + 1]);
+    if (hi < 0 || lo < 0) continue;
+    bytes += static_cast<char>(hi * 16 + lo);
+    ++i;
+  }
+  return true;
+}
+
+bool IsStringType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
+
+// ANSI text as the registry editor stores it: UTF-16LE, one unit a byte.
+std::string WideBytesOfAnsi(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size() * 2);
+  for (const char c : ansi) {
+    const std::uint32_t cp = AnsiToCodePoint(static_cast<unsigned char>(c));
+    out += static_cast<char>(cp & 0xFF);
+    out += static_cast<char>(cp >> 8);
+  }
+  return out;
+}
+
+bool EndsWithNulUnit(std::string_view wide) {
+  return wide.size() >= 2 && wide[wide.size() - 1] == '\0' && wide[wide.size() - 2] == '\0';
+}
+
+}  // namespace
+
+std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines) {
+  if (lines.empty()) return std::nullopt;
+  ValueLineParts parts;
+  const std::string_view first = lines[0];
+  if (!SplitValueLine(first, parts)) return std::nullopt;
+  const std::string_view data = first.substr(parts.dataBegin, parts.dataEnd - parts.dataBegin);
+  ValueBytes value;
+  if (parts.stringData) {
+    if (lines.size() != 1) return std::nullopt;
+    // "\0" makes the registry editor refuse the line.
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) {
+      if (data[i] != '\\') continue;
+      if (data[i + 1] == '0') return std::nullopt;
+      ++i;
+    }
+    value.type = kRegSz;
+    value.data = WideBytesOfAnsi(UnescapeRegString(data));
+    value.data.append(2, '\0');
+    return value;
+  }
+  if (data.starts_with("dword:")) {
+    ValueForm form;
+    if (lines.size() != 1 || !form.First(first)) return std::nullopt;
+    std::uint32_t number = 0;
+    for (const char c : data.substr(6)) number = number * 16 + static_cast<std::uint32_t>(HexValue(c));
+    value.type = kRegDword;
+    for (int i = 0; i < 4; ++i) value.data += static_cast<char>((number >> (8 * i)) & 0xFF);
+    return value;
+  }
+  std::size_t list = 0;
+  if (data.starts_with("hex:")) {
+    value.type = kRegBinary;
+    list = 4;
+  } else if (data.starts_with("hex(")) {
+    const std::size_t close = data.find("):", 4);
+    if (close == std::string_view::npos || close == 4 || close > 12) return std::nullopt;
+    std::uint32_t type = 0;
+    for (std::size_t i = 4; i < close; ++i) {
+      const int digit = HexValue(data[i]);
+      if (digit < 0) return std::nullopt;
+      type = type * 16 + static_cast<std::uint32_t>(digit);
+    }
+    value.type = type;
+    list = close + 2;
+  } else {
+    return std::nullopt;
+  }
+  bool continues = false;
+  std::string bytes;
+  if (!AppendHexBytes(data.substr(list), bytes, continues)) return std::nullopt;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (!continues || !AppendHexBytes(lines[i], bytes, continues)) return std::nullopt;
+  }
+  if (continues) return std::nullopt;
+  if (IsStringType(value.type)) {
+    value.data = WideBytesOfAnsi(bytes);
+    if (!value.data.empty() && !EndsWithNulUnit(value.data)) value.data.append(2, '\0');
+  } else {
+    value.data = std::move(bytes);
+  }
+  return value;
+}
+
+std::vector<std::string> HexValueLines(std::string_view head, std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::vector<std::string> lines;
+  std::string line(head);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (line.size() + 3 > 77) {
+      line += '\\';
+      lines.push_back(std::move(line));
+      line.assign("  ");
+    }
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    line += kDigits[b >> 4];
+    line += kDigits[b & 15];
+    if (i + 1 < bytes.size()) line += ',';
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+std::optional<std::vector<std::string>> ExactValueLines(std::string_view rawName, const ValueBytes& value) {
+  std::string bytes;
+  if (IsStringType(value.type)) {
+    const std::string& wide = value.data;
+    if (wide.size() % 2 != 0 || (!wide.empty() && !EndsWithNulUnit(wide))) return std::nullopt;
+    for (std::size_t i = 0; i < wide.size(); i += 2) {
+      const std::uint32_t unit =
+          static_cast<unsigned char>(wide[i]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(wide[i + 1])) << 8);
+      const char c = CodePointToAnsi(unit);
+      if (AnsiToCodePoint(static_cast<unsigned char>(c)) != unit) return std::nullopt;
+      bytes += c;
+    }
+  } else {
+    bytes = value.data;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string head(rawName);
+  head += '=';
+  if (value.type == kRegBinary) {
+    head += "hex:";
+  } else {
+    head += "hex(";
+    std::string digits;
+    for (std::uint32_t t = value.type; digits.empty() || t != 0; t >>= 4) digits.insert(digits.begin(), kDigits[t & 15]);
+    head += digits + "):";
+  }
+  return HexValueLines(head, bytes);
 }
 
 }  // namespace vsk::reged

@@ -5,8 +5,11 @@
 // conversion of a Unicode export all read value names through these.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vsk::reged {
 
@@ -63,7 +66,54 @@ class ValueForm {
 };
 
 // A text as a quoted string of the REG format holds it: backslashes and
-// double quotes escaped.
+// double quotes escaped, line feeds and carriage returns as \n and \r.
 std::string EscapeRegString(std::string_view text);
+// The text of a quoted string (without its quotes) as the registry editor
+// reads it: \n, \r, \\ and \" stand for their characters, and a backslash
+// before any other character is dropped.
+std::string UnescapeRegString(std::string_view escaped);
+
+// Where the parts of a value line stand: the name between its quotes (or
+// the "@" of the default value), the "=", and the data; for string data,
+// the text between its quotes. Offsets into the line.
+struct ValueLineParts {
+  std::size_t nameBegin = 0, nameEnd = 0;  // the name's text, quotes excluded ("@": empty)
+  std::size_t equals = 0;                  // the "=" behind the name
+  bool stringData = false;
+  std::size_t dataBegin = 0, dataEnd = 0;  // the string's text, or everything behind "="
+};
+// False when the line is no value line: no name and "=", or string data
+// without its closing quote or with anything behind it.
+bool SplitValueLine(std::string_view line, ValueLineParts& parts);
+
+// A value as the registry holds it.
+struct ValueBytes {
+  std::uint32_t type = 0;
+  std::string data;
+  bool operator==(const ValueBytes&) const = default;
+};
+
+// The registry's value types the REG format names.
+inline constexpr std::uint32_t kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7;
+
+// What the registry editor makes of the lines of one value (the first with
+// name and data, then the continuation lines of a byte list) in a REGEDIT4
+// file: strings, and the byte lists of the string types, in the ANSI code
+// page become UTF-16, with the terminating NUL the registry editor adds.
+// Nothing when the lines are no value it takes.
+std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines);
+
+// A byte list in the registry editor's layout: head, then the bytes, lines
+// of at most 77 characters before the backslash that continues them,
+// continuation lines indented by two blanks.
+std::vector<std::string> HexValueLines(std::string_view head, std::string_view bytes);
+
+// The lines that make the registry editor import exactly these bytes from a
+// REGEDIT4 file, behind rawName (the name as a value line holds it, quotes
+// included, or "@"), laid out as the registry editor lays out byte lists.
+// Nothing when no such lines exist: data of a string type with a character
+// the ANSI code page lacks, of an odd length, or without its terminating
+// NUL (the registry editor adds one).
+std::optional<std::vector<std::string>> ExactValueLines(std::string_view rawName, const ValueBytes& value);
 
 }  // namespace vsk::reged

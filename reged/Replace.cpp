@@ -24,6 +24,7 @@
 
 #include "reged/Editor.h"
 #include "reged/LineReader.h"
+#include "reged/Matcher.h"
 #include "reged/RegFormat.h"
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
@@ -142,8 +143,8 @@ class ReplaceScan {
   ReplaceScan(std::string_view needle, std::string_view typed, const SnapshotNotes& notes, RegWriter& out,
               RegWriter& undo)
       : needle_(needle),
-        keyReplacement_(typed),
-        valueReplacement_(EscapeRegString(typed)),
+        matcher_(needle),
+        replacement_(typed),
         replacementHasBackslash_(typed.find('\\') != std::string_view::npos),
         targetNeedle_(TargetNeedle(typed)),
         notes_(notes),
@@ -153,15 +154,16 @@ class ReplaceScan {
   ReplaceResult Run(InputFile& snapshot, std::size_t blockSize) {
     {
       LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
-      reader.SetNeedle(needle_);
+      reader.SetNeedle(matcher_.Prefilter());
       reader.SetWatch(targetNeedle_.empty() ? std::string_view("[HK") : std::string_view(targetNeedle_));
-      const bool canSkip = needle_.find_first_of("\r\n") == std::string_view::npos;
+      const bool canSkip =
+          !matcher_.Prefilter().empty() && matcher_.Prefilter().find_first_of("\r\n") == std::string_view::npos;
       while (true) {
         if (canSkip && lines_.empty() && (moves_.empty() || subtreeMatches_)) reader.SkipToSection();
         if (!reader.Next()) break;
         // A section cut by the skip of a stray 0x1A is dropped.
         if (reader.Skipped()) ClearSection();
-        AddLine(reader.Raw(), reader.Matches());
+        AddLine(reader.Raw(), matcher_.Matches(reader));
       }
       replacementSeen_ = reader.Watched();
     }
@@ -224,7 +226,7 @@ class ReplaceScan {
       const Move& parent = moves_.back();
       const std::string_view suffix = head.substr(1 + parent.oldRawSize);
       std::string line = "[" + parent.newPath;
-      ReplaceInRaw(suffix, Upper(suffix), needle_, keyReplacement_, line);
+      ReplaceInRaw(suffix, Upper(suffix), needle_, replacement_, line);
       // A name the replacement would spoil keeps its own below the new parent.
       if (!IsWellFormedKeyLine(line)) line = "[" + parent.newPath + std::string(suffix);
       MoveSection(path, line);
@@ -232,7 +234,7 @@ class ReplaceScan {
     }
     if (lines_[0].match) {
       std::string line;
-      ReplaceInRaw(head, Upper(head), needle_, keyReplacement_, line);
+      ReplaceInRaw(head, Upper(head), needle_, replacement_, line);
       // A key line that no longer names a key (the search string lay in the
       // root name, or the replacement empties a name) is left out.
       if (!IsWellFormedKeyLine(line)) return;
@@ -279,7 +281,11 @@ class ReplaceScan {
     for (std::size_t i = v.first; i < v.first + v.count; ++i) {
       const std::string_view raw = Raw(i);
       std::string line;
-      ReplaceInRaw(raw, Upper(raw), needle_, valueReplacement_, line);
+      if (i == v.first) {
+        if (!matcher_.ReplaceInValueLine(raw, replacement_, line)) return false;
+      } else {
+        matcher_.ReplaceInPlainLine(raw, replacement_, line);
+      }
       if (!(i == v.first ? form.First(line) : form.Continuation(line))) return false;
       if (i == v.first) firstLine = line;
       AppendLine(lines, line);
@@ -516,9 +522,9 @@ class ReplaceScan {
     if (copying) undo_.Bytes(section);
   }
 
-  std::string_view needle_;
-  std::string keyReplacement_;
-  std::string valueReplacement_;
+  std::string_view needle_;  // as prepared: what key lines hold
+  const Matcher matcher_;
+  std::string replacement_;  // as typed
   // A new key line may name keys above the renamed key that were not there.
   bool replacementHasBackslash_;
   std::string targetNeedle_;

@@ -123,26 +123,6 @@ bool ParseHexBytes(std::string_view text, std::vector<unsigned char>& bytes) {
   return true;
 }
 
-// The registry editor's layout of a byte list: lines of at most 77
-// characters before the backslash, continuation lines indented by two blanks.
-template <typename Emit>
-void WriteHexValue(std::string_view head, const std::string& ansiBytes, Emit&& emit) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string line(head);
-  for (std::size_t i = 0; i < ansiBytes.size(); ++i) {
-    if (line.size() + 3 > 77) {
-      line += '\\';
-      emit(line);
-      line.assign("  ");
-    }
-    const auto b = static_cast<unsigned char>(ansiBytes[i]);
-    line += kDigits[b >> 4];
-    line += kDigits[b & 15];
-    if (i + 1 < ansiBytes.size()) line += ',';
-  }
-  emit(line);
-}
-
 }  // namespace
 
 bool IsUnicodeExport(InputFile& file) {
@@ -196,7 +176,7 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* n
         lost = lost || (c == '?' && unit != '?');
         converted += c;
       }
-      WriteHexValue(head, converted, emit);
+      for (const std::string& l : HexValueLines(head, converted)) emit(l);
     } else {
       // Kept as UTF-16 bytes, which the REGEDIT4 form reads as other text.
       lost = true;
