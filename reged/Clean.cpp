@@ -20,8 +20,8 @@ namespace {
 
 class CleanScan {
  public:
-  CleanScan(std::string_view needle, const SnapshotNotes& notes, RegWriter& clean, RegWriter& undo)
-      : matcher_(needle), notes_(notes), clean_(clean), undo_(undo) {}
+  CleanScan(std::string_view needle, const KnownFacts& known, RegWriter& clean, RegWriter& undo)
+      : matcher_(needle), known_(known), clean_(clean), undo_(undo) {}
 
   Counts Run(InputFile& snapshot, std::size_t blockSize) {
     LineReader reader(snapshot, LineReader::Mode::Snapshot, blockSize);
@@ -58,7 +58,9 @@ class CleanScan {
     prevContinues_ = EndsWithBackslash(raw);
     if (copying_ != Copy::None) {
       if (copying_ == Copy::Both) clean_.Line(raw);
-      undo_.Line(raw);
+      if (continuation && droppingContinuation_) return;
+      droppingContinuation_ = false;
+      if (continuation || !WriteExact(raw)) undo_.Line(raw);
       if (raw.empty()) copying_ = Copy::None;
       return;
     }
@@ -67,7 +69,7 @@ class CleanScan {
     if (copyingValue_) {
       if (continuation && !keyLine) {
         clean_.Line(raw);
-        undo_.Line(raw);
+        if (!droppingContinuation_) undo_.Line(raw);
         if (!prevContinues_) EndValue();
         return;
       }
@@ -83,12 +85,22 @@ class CleanScan {
     if (!matcher_.Matches(reader) || continuation || !keyKnown_ || !deletedRoot_.empty() || !leftOutRoot_.empty()) return;
     const std::size_t eq = ValueNameEnd(raw);
     if (eq == std::string_view::npos) return;
-    if (const auto why = notes_.At(KeyPath(currentKey_))) {
+    if (const auto why = known_.notes.At(KeyPath(currentKey_))) {
       if (leftOutKey_ != currentKey_) {
         leftOutKey_ = currentKey_;
         counts_.LeftOut(*why);
       }
       return;
+    }
+    // A value whose text is not what the registry holds goes to the undo
+    // file as its bytes; one whose bytes no REG file holds is left alone.
+    std::optional<std::vector<std::string>> exact;
+    if (const ValueBytes* bytes = ExactBytes(raw)) {
+      exact = ExactValueLines(ValueNameOf(raw), *bytes);
+      if (!exact) {
+        counts_.ValueLeftOut(Unfaithful::InexactData);
+        return;
+      }
     }
     if (currentKey_ != lastWritten_) {
       clean_.Line(currentKey_);
@@ -99,7 +111,12 @@ class CleanScan {
     deletion_.assign(raw.substr(0, eq + 1));
     deletion_ += '-';
     clean_.Line(raw);
-    undo_.Line(raw);
+    if (exact) {
+      for (const std::string& line : *exact) undo_.Line(line);
+    } else {
+      undo_.Line(raw);
+    }
+    droppingContinuation_ = exact.has_value();
     if (prevContinues_) {
       copyingValue_ = true;  // deleted after its last line
     } else {
@@ -123,7 +140,7 @@ class CleanScan {
       return;
     }
     if (!match || !leftOutRoot_.empty()) return;
-    if (const auto why = notes_.AtOrBelow(KeyPath(raw))) {
+    if (const auto why = known_.notes.AtOrBelow(KeyPath(raw))) {
       counts_.LeftOut(*why);
       leftOutRoot_ = keyPath_;
       return;
@@ -132,6 +149,30 @@ class CleanScan {
     WriteDeletion(raw);
     copying_ = Copy::Both;
     deletedRoot_ = keyPath_;
+  }
+
+  // The registry's bytes of the value a line begins, in the current key,
+  // where its text does not give them.
+  const ValueBytes* ExactBytes(std::string_view raw) const {
+    if (known_.exact.Empty() || !known_.exact.HasKey(keyPath_)) return nullptr;
+    ValueLineParts parts;
+    if (!SplitValueLine(raw, parts)) return nullptr;
+    const std::string name = raw[0] == '@' ? std::string() : UnescapeRegString(raw.substr(1, parts.nameEnd - 1));
+    return known_.exact.Find(keyPath_, name);
+  }
+
+  // In a section the undo file copies: true when the value raw begins has
+  // other bytes than its text says and its exact lines went to the undo
+  // file instead (its continuation lines are then dropped).
+  bool WriteExact(std::string_view raw) {
+    const ValueBytes* bytes = ExactBytes(raw);
+    if (!bytes) return false;
+    const std::optional<std::vector<std::string>> lines = ExactValueLines(ValueNameOf(raw), *bytes);
+    // Such a key is left out before it is deleted; the text is all there is.
+    if (!lines) return false;
+    for (const std::string& line : *lines) undo_.Line(line);
+    droppingContinuation_ = true;
+    return true;
   }
 
   // A new current key, from a key line read or skipped; it ends a deleted
@@ -174,7 +215,7 @@ class CleanScan {
   }
 
   const Matcher matcher_;
-  const SnapshotNotes& notes_;
+  const KnownFacts& known_;
   RegWriter& clean_;
   RegWriter& undo_;
   Counts counts_;
@@ -188,15 +229,16 @@ class CleanScan {
   std::string leftOutKey_;   // the last key counted for a left-out value
   Copy copying_ = Copy::None;
   bool copyingValue_ = false;
+  bool droppingContinuation_ = false;  // of a value the undo file holds as its bytes
   bool prevContinues_ = false;
   std::string deletion_;
 };
 
 }  // namespace
 
-Counts ScanClean(InputFile& snapshot, std::string_view needle, const SnapshotNotes& notes, RegWriter& clean,
+Counts ScanClean(InputFile& snapshot, std::string_view needle, const KnownFacts& known, RegWriter& clean,
                  RegWriter& undo, std::size_t blockSize) {
-  CleanScan scan(needle, notes, clean, undo);
+  CleanScan scan(needle, known, clean, undo);
   return scan.Run(snapshot, blockSize);
 }
 

@@ -159,15 +159,27 @@ void Editor::ShowWriteFailed(const std::string& fileName) {
 }
 
 namespace {
-// The lines that say which key sections were left out and why.
+// The lines that say which keys and values were left out and why.
 std::string LeftOutLines(const Counts& counts) {
+  static constexpr const char* kKeys[kUnfaithfulKinds] = {
+      " Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes",
+      " Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis",
+      " Schlüssel ausgelassen: in der Registry nicht lesbar",
+      " Schlüssel ausgelassen: Werte, die eine REG-Datei nicht genau wiedergeben kann",
+      " Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen",
+  };
+  static constexpr const char* kValues[kUnfaithfulKinds] = {
+      " Werte ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes",
+      " Werte ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis",
+      " Werte ausgelassen: in der Registry nicht lesbar",
+      " Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann",
+      " Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen",
+  };
   std::string text;
-  if (counts.lostCharacters != 0)
-    text += "\r " + std::to_string(counts.lostCharacters) +
-            Ansi(" Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes");
-  if (counts.endOfFileByte != 0)
-    text += "\r " + std::to_string(counts.endOfFileByte) +
-            Ansi(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis");
+  for (std::size_t i = 0; i < kUnfaithfulKinds; ++i) {
+    if (counts.keysLeftOut[i] != 0) text += "\r " + std::to_string(counts.keysLeftOut[i]) + Ansi(kKeys[i]);
+    if (counts.valuesLeftOut[i] != 0) text += "\r " + std::to_string(counts.valuesLeftOut[i]) + Ansi(kValues[i]);
+  }
   return text;
 }
 }  // namespace

@@ -247,7 +247,7 @@ bool EndsWithNulUnit(std::string_view wide) {
 
 }  // namespace
 
-std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines) {
+std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines, RegForm form) {
   if (lines.empty()) return std::nullopt;
   ValueLineParts parts;
   const std::string_view first = lines[0];
@@ -302,8 +302,8 @@ std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lin
   }
   if (continues) return std::nullopt;
   if (IsStringType(value.type)) {
-    value.data = WideBytesOfAnsi(bytes);
-    if (!value.data.empty() && !EndsWithNulUnit(value.data)) value.data.append(2, '\0');
+    value.data = form == RegForm::Regedit4 ? WideBytesOfAnsi(bytes) : std::move(bytes);
+    if (!value.data.empty() && !EndsWithNulUnit(value.data)) value.data.append(value.data.size() % 2 == 0 ? 2 : 1, '\0');
   } else {
     value.data = std::move(bytes);
   }

@@ -96,12 +96,18 @@ struct ValueBytes {
 // The registry's value types the REG format names.
 inline constexpr std::uint32_t kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7;
 
+// The two forms of a REG file: "REGEDIT4", single-byte text in the ANSI
+// code page, and the Unicode form ("Windows Registry Editor Version 5.00").
+enum class RegForm { Regedit4, Unicode };
+
 // What the registry editor makes of the lines of one value (the first with
-// name and data, then the continuation lines of a byte list) in a REGEDIT4
-// file: strings, and the byte lists of the string types, in the ANSI code
-// page become UTF-16, with the terminating NUL the registry editor adds.
-// Nothing when the lines are no value it takes.
-std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines);
+// name and data, then the continuation lines of a byte list). Strings
+// become UTF-16 with their terminating NUL; the byte lists of the string
+// types are, in a REGEDIT4 file, text in the ANSI code page that becomes
+// UTF-16 too, and in either form get the terminating NUL the registry
+// editor adds when they lack one. Nothing when the lines are no value it
+// takes.
+std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines, RegForm form = RegForm::Regedit4);
 
 // A byte list in the registry editor's layout: head, then the bytes, lines
 // of at most 77 characters before the backslash that continues them,

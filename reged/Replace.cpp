@@ -88,6 +88,32 @@ std::size_t SharedNames(std::string_view oldPath, std::string_view newPath) {
   }
 }
 
+// The registry's limits on the length of a name, in UTF-16 characters.
+constexpr std::size_t kMaxKeyName = 255;
+constexpr std::size_t kMaxValueName = 16383;
+
+// True when a name of newPath that oldPath does not hold at the same place
+// is longer than a key name may be.
+bool NewKeyNameTooLong(std::string_view oldPath, std::string_view newPath) {
+  std::size_t oldFrom = 0, newFrom = 0;
+  for (;;) {
+    const std::size_t newTo = std::min(newPath.find('\\', newFrom), newPath.size());
+    const std::size_t oldTo = oldFrom <= oldPath.size() ? std::min(oldPath.find('\\', oldFrom), oldPath.size()) : oldFrom;
+    const std::string_view name = newPath.substr(newFrom, newTo - newFrom);
+    const std::string_view old = oldFrom <= oldPath.size() ? oldPath.substr(oldFrom, oldTo - oldFrom) : std::string_view();
+    if (name != old && Utf16Units(name) > kMaxKeyName) return true;
+    if (newTo == newPath.size()) return false;
+    newFrom = newTo + 1;
+    oldFrom = oldTo + 1;
+  }
+}
+
+// The name of a value line, escapes undone.
+std::string ValueNameText(std::string_view line) {
+  const std::string_view raw = ValueNameOf(line);
+  return raw.size() < 2 ? std::string() : UnescapeRegString(raw.substr(1, raw.size() - 2));
+}
+
 // Value names compared as the registry compares them, kept as 64-bit hashes
 // in one flat table, so that a key with a hundred thousand values costs no
 // more per value than a small one. A false "held" only moves a deletion to
@@ -140,14 +166,14 @@ class NameSet {
 
 class ReplaceScan {
  public:
-  ReplaceScan(std::string_view needle, std::string_view typed, const SnapshotNotes& notes, RegWriter& out,
+  ReplaceScan(std::string_view needle, std::string_view typed, const KnownFacts& known, RegWriter& out,
               RegWriter& undo)
       : needle_(needle),
         matcher_(needle),
         replacement_(typed),
         replacementHasBackslash_(typed.find('\\') != std::string_view::npos),
         targetNeedle_(TargetNeedle(typed)),
-        notes_(notes),
+        known_(known),
         out_(out),
         undo_(undo) {}
 
@@ -229,6 +255,10 @@ class ReplaceScan {
       ReplaceInRaw(suffix, Upper(suffix), needle_, replacement_, line);
       // A name the replacement would spoil keeps its own below the new parent.
       if (!IsWellFormedKeyLine(line)) line = "[" + parent.newPath + std::string(suffix);
+      // Such a key would be lost with the renamed key above it: that one is
+      // left out, by a scan that knows it from the start.
+      if (NewKeyNameTooLong(KeyPath(head).substr(parent.oldRawSize), KeyPath(line).substr(parent.newPath.size())))
+        result_.tooLongBelow.push_back(path);
       MoveSection(path, line);
       return;
     }
@@ -238,7 +268,9 @@ class ReplaceScan {
       // A key line that no longer names a key (the search string lay in the
       // root name, or the replacement empties a name) is left out.
       if (!IsWellFormedKeyLine(line)) return;
-      if (const auto why = notes_.AtOrBelow(KeyPath(head))) {
+      std::optional<Unfaithful> why = known_.notes.AtOrBelow(KeyPath(head));
+      if (!why && NewKeyNameTooLong(KeyPath(head), KeyPath(line))) why = Unfaithful::NameTooLong;
+      if (why) {
         result_.counts.LeftOut(*why);
         leftOutRoot_ = path;
         return;
@@ -277,6 +309,7 @@ class ReplaceScan {
   // form a value the registry editor takes.
   bool Replaced(const Value& v, std::string& lines, std::string& firstLine) const {
     lines.clear();
+    newLines_.clear();
     ValueForm form;
     for (std::size_t i = v.first; i < v.first + v.count; ++i) {
       const std::string_view raw = Raw(i);
@@ -289,8 +322,65 @@ class ReplaceScan {
       if (!(i == v.first ? form.First(line) : form.Continuation(line))) return false;
       if (i == v.first) firstLine = line;
       AppendLine(lines, line);
+      newLines_.push_back(std::move(line));
     }
     return !form.Continues();
+  }
+
+  // Why a value's replaced lines cannot be written: a name too long, or
+  // data that would change where the text is not what the registry holds.
+  // Otherwise lines become the exact form where there is one.
+  std::optional<Unfaithful> Unwritable(const std::string& keyFolded, const Value& v, std::string& lines,
+                                       const std::string& firstLine) const {
+    if (Utf16Units(ValueNameText(firstLine)) > kMaxValueName) return Unfaithful::NameTooLong;
+    const ValueBytes* exact = ExactBytes(keyFolded, v);
+    if (!exact) return std::nullopt;
+    std::vector<std::string_view> oldViews, newViews(newLines_.begin(), newLines_.end());
+    for (std::size_t i = v.first; i < v.first + v.count; ++i) oldViews.push_back(Raw(i));
+    if (ImportedValue(oldViews) != ImportedValue(newViews)) return Unfaithful::InexactData;
+    const std::optional<std::vector<std::string>> exactLines = ExactValueLines(ValueNameOf(firstLine), *exact);
+    if (!exactLines) return Unfaithful::InexactData;
+    lines.clear();
+    for (const std::string& line : *exactLines) AppendLine(lines, line);
+    return std::nullopt;
+  }
+
+  // The registry's bytes of a value of the section, where its text does not
+  // give them.
+  const ValueBytes* ExactBytes(const std::string& keyFolded, const Value& v) const {
+    if (known_.exact.Empty()) return nullptr;
+    return known_.exact.Find(keyFolded, ValueNameText(Raw(v.first)));
+  }
+
+  // A value's old lines, or its exact bytes where the text is not exact.
+  void AppendOldValue(std::string& text, const std::string& keyFolded, const Value& v) const {
+    if (const ValueBytes* exact = ExactBytes(keyFolded, v)) {
+      if (const auto lines = ExactValueLines(ValueNameOf(Raw(v.first)), *exact)) {
+        for (const std::string& line : *lines) AppendLine(text, line);
+        return;
+      }
+    }
+    AppendOldLines(text, v);
+  }
+
+  // The whole old section, its values as the registry holds them.
+  void AppendOldSection(std::string& text, const std::string& keyFolded) const {
+    if (known_.exact.Empty() || !known_.exact.HasKey(keyFolded)) {
+      for (std::size_t i = 0; i < lines_.size(); ++i) AppendLine(text, Raw(i));
+      return;
+    }
+    AppendLine(text, Raw(0));
+    const std::vector<Value> values = Values();
+    std::size_t next = 0;
+    for (std::size_t i = 1; i < lines_.size(); ++i) {
+      if (next < values.size() && values[next].first == i) {
+        AppendOldValue(text, keyFolded, values[next]);
+        i += values[next].count - 1;
+        ++next;
+      } else {
+        AppendLine(text, Raw(i));
+      }
+    }
   }
 
   void AppendOldLines(std::string& text, const Value& v) const {
@@ -324,8 +414,16 @@ class ReplaceScan {
     for (const Value& v : values) {
       bool match = false;
       for (std::size_t i = v.first; i < v.first + v.count; ++i) match = match || lines_[i].match;
-      if (!match || !Replaced(v, lines, first)) {
-        AppendOldLines(rep, v);
+      bool unchanged = !match || !Replaced(v, lines, first);
+      if (!unchanged) {
+        if (const auto why = Unwritable(oldFolded, v, lines, first)) {
+          // It moves along with its key as it is.
+          result_.counts.ValueLeftOut(*why);
+          unchanged = true;
+        }
+      }
+      if (unchanged) {
+        AppendOldValue(rep, oldFolded, v);
         written_.Insert(ValueNameOf(Raw(v.first)));
         continue;
       }
@@ -348,7 +446,7 @@ class ReplaceScan {
         AppendLine(undo, std::string_view(newLine).substr(1));
       }
     }
-    for (std::size_t i = 0; i < lines_.size(); ++i) AppendLine(undo, Raw(i));
+    AppendOldSection(undo, oldFolded);
     undo_.Bytes(undo);
     writtenKeys_.insert(newFolded);
     undoWrittenKeys_.insert(oldFolded);
@@ -369,9 +467,13 @@ class ReplaceScan {
     for (const Value& v : values) {
       if (!lines_[v.first].match) continue;
       if (!Replaced(v, lines, first)) continue;
+      if (const auto why = Unwritable(path, v, lines, first)) {
+        result_.counts.ValueLeftOut(*why);
+        continue;
+      }
       if (rep.empty()) {
         // Checked once the section would be written at all.
-        if (const auto why = notes_.At(KeyPath(head))) {
+        if (const auto why = known_.notes.At(KeyPath(head))) {
           result_.counts.LeftOut(*why);
           return;
         }
@@ -388,7 +490,7 @@ class ReplaceScan {
         renamed = true;
       }
       rep += lines;
-      AppendOldLines(undo, v);
+      AppendOldValue(undo, path, v);
       written_.Insert(newName);
       undoWritten_.Insert(oldName);
     }
@@ -398,7 +500,7 @@ class ReplaceScan {
     // one of them comes back after the deletions.
     if (renamed) {
       for (const Value& v : values)
-        if (newNames_.Contains(ValueNameOf(Raw(v.first)))) AppendOldLines(undo, v);
+        if (newNames_.Contains(ValueNameOf(Raw(v.first)))) AppendOldValue(undo, path, v);
     }
     out_.Bytes(rep);
     undo_.Bytes(undo);
@@ -481,6 +583,18 @@ class ReplaceScan {
     return out;
   }
 
+  // The exact lines of the value a line of a copied section begins, where
+  // its text is not what the registry holds; false when there are none.
+  bool AppendExact(std::string& text, const std::string& keyFolded, std::string_view raw) const {
+    if (known_.exact.Empty() || ValueNameEnd(raw) == std::string_view::npos) return false;
+    const ValueBytes* exact = known_.exact.Find(keyFolded, ValueNameText(raw));
+    if (!exact) return false;
+    const auto lines = ExactValueLines(ValueNameOf(raw), *exact);
+    if (!lines) return false;
+    for (const std::string& line : *lines) AppendLine(text, line);
+    return true;
+  }
+
   // Every section at or below a path a rename lands on, unless a rename
   // takes that key away (the undo file puts it back as an old section); and
   // which of the keys a rename may make were there before.
@@ -492,7 +606,9 @@ class ReplaceScan {
     // to the lines holding the needle.
     reader.SetNeedle(targetNeedle_.empty() ? std::string_view("[HK") : std::string_view(targetNeedle_));
     std::string section;
+    std::string target;  // folded path of the section being copied
     bool copying = false;
+    bool continues = false, dropping = false;
     for (;;) {
       if (!copying) reader.SkipToMatch();
       if (!reader.Next()) break;
@@ -502,12 +618,17 @@ class ReplaceScan {
       }
       const std::string_view raw = reader.Raw();
       if (copying) {
+        const bool continuation = continues;
+        continues = EndsWithBackslash(raw);
         if (raw.empty()) {
           undo_.Bytes(section);
           section.clear();
           copying = false;
+        } else if (continuation) {
+          if (!dropping) AppendLine(section, raw);
         } else {
-          AppendLine(section, raw);
+          dropping = AppendExact(section, target, raw);
+          if (!dropping) AppendLine(section, raw);
         }
         continue;
       }
@@ -517,7 +638,9 @@ class ReplaceScan {
       if (!LiesAtOrBelowAny(path, newPaths) || LiesAtOrBelowAny(path, oldPaths)) continue;
       section.assign("\r\n");
       AppendLine(section, raw);
+      target = path;
       copying = true;
+      continues = dropping = false;
     }
     if (copying) undo_.Bytes(section);
   }
@@ -528,7 +651,7 @@ class ReplaceScan {
   // A new key line may name keys above the renamed key that were not there.
   bool replacementHasBackslash_;
   std::string targetNeedle_;
-  const SnapshotNotes& notes_;
+  const KnownFacts& known_;
   RegWriter& out_;
   RegWriter& undo_;
   ReplaceResult result_;
@@ -549,14 +672,15 @@ class ReplaceScan {
   std::set<std::string, std::less<>> undoWrittenKeys_;
   std::string frontValues_, frontKeys_;
   NameSet written_, undoWritten_, newNames_;  // of the section being written
+  mutable std::vector<std::string> newLines_;  // of the value Replaced() gave last
   std::string undoFrontValues_, undoFrontKeys_;
 };
 
 }  // namespace
 
 ReplaceResult ScanReplace(InputFile& snapshot, std::string_view needle, std::string_view typedReplacement,
-                          const SnapshotNotes& notes, RegWriter& out, RegWriter& undo, std::size_t blockSize) {
-  ReplaceScan scan(needle, typedReplacement, notes, out, undo);
+                          const KnownFacts& known, RegWriter& out, RegWriter& undo, std::size_t blockSize) {
+  ReplaceScan scan(needle, typedReplacement, known, out, undo);
   return scan.Run(snapshot, blockSize);
 }
 

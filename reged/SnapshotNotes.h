@@ -13,6 +13,7 @@
 // came from elsewhere) and kept beside it in a small file, so a snapshot
 // left behind by an earlier run keeps them.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -25,7 +26,17 @@ namespace vsk::reged {
 
 inline constexpr char kNotesFile[] = "!ALL.REG.notes";
 
-enum class Unfaithful { LostCharacters, EndOfFileByte };
+// Why a key or value is left out. The first two come from the snapshot
+// itself and are kept in its notes; the others are learnt while a command
+// runs.
+enum class Unfaithful {
+  LostCharacters,  // the ANSI code page lacks characters of its names or data
+  EndOfFileByte,   // a stray 0x1A cuts its section
+  Unreadable,      // the registry does not let the key be read
+  InexactData,     // no REG file holds the bytes of a value exactly
+  NameTooLong,     // a new name would be longer than the registry allows
+};
+inline constexpr std::size_t kUnfaithfulKinds = 5;
 
 class SnapshotNotes {
  public:

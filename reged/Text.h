@@ -31,6 +31,10 @@ std::string_view TrimBlanks(std::string_view text);
 
 bool Contains(std::string_view text, std::string_view part);
 
+// The length of a text in the UTF-16 characters the registry counts: one a
+// byte of single-byte ANSI text.
+inline std::size_t Utf16Units(std::string_view text) { return text.size(); }
+
 // A key line begins with "[HK" in its upper-cased copy.
 inline bool IsKeyLine(std::string_view upper) { return upper.size() >= 3 && upper.compare(0, 3, "[HK") == 0; }
 

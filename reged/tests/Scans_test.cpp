@@ -331,14 +331,14 @@ TEST(UnfaithfulSections, AreLeftOutOfCleanAndReplaceWithTheKeysAboveThem) {
   EXPECT_EQ(clean.second, Lines({"[HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\"", ""}));
   EXPECT_EQ(clean.counts.keys, 1u);
   EXPECT_EQ(clean.counts.values, 0u);
-  EXPECT_EQ(clean.counts.lostCharacters, 4u) << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
+  EXPECT_EQ(clean.counts.KeysLeftOut(Unfaithful::LostCharacters), 4u) << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
 
   const Written replace = RunScan(Scan::Replace, snapshot, "zqn", "Zqm", notes);
   EXPECT_EQ(replace.first, Lines({"", "[-HKEY_USERS\\T\\ZqnOk]", "[HKEY_USERS\\T\\ZqmOk]", "\"b\"=\"Zqm\""}));
   EXPECT_EQ(replace.second, Lines({"", "[-HKEY_USERS\\T\\ZqmOk]", "[HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\""}));
   EXPECT_EQ(replace.counts.keys, 1u);
   EXPECT_EQ(replace.counts.values, 0u);
-  EXPECT_EQ(replace.counts.lostCharacters, 4u);
+  EXPECT_EQ(replace.counts.KeysLeftOut(Unfaithful::LostCharacters), 4u);
 }
 
 // A stray 0x1A in a matching key's section: the reading rules end the line
@@ -369,7 +369,7 @@ TEST(UnfaithfulSections, AStrayCtrlZEndsTheCopyAndTheNotesLeaveTheKeyOut) {
     EXPECT_EQ(w.counts.values, 0u);
     // Replace drops the cut section as it reads it; Clean sees its key line
     // and leaves it out by the notes.
-    EXPECT_EQ(w.counts.endOfFileByte, scan == Scan::Clean ? 1u : 0u);
+    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), scan == Scan::Clean ? 1u : 0u);
     EXPECT_EQ(w.second.find("Zqz]"), std::string::npos) << w.second;
   }
 }

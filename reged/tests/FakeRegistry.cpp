@@ -1,0 +1,281 @@
+#include "reged/tests/FakeRegistry.h"
+
+#include <algorithm>
+
+#include "reged/AnsiText.h"
+#include "reged/Text.h"
+
+namespace vsk::reged::test {
+namespace {
+
+constexpr std::string_view kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+                                       "HKEY_CURRENT_CONFIG"};
+
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t slash = path.find('\\', from);
+    names.push_back(path.substr(from, slash - from));
+    if (slash == std::string::npos) return names;
+    from = slash + 1;
+  }
+}
+
+// The lines of a text, split at CR LF (a lone CR ends a line too).
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t cr = text.find('\r', from);
+    if (cr == std::string_view::npos) cr = text.size();
+    lines.emplace_back(text.substr(from, cr - from));
+    from = cr + 1;
+    if (from < text.size() && text[from] == '\n') ++from;
+  }
+  return lines;
+}
+
+// UTF-16LE after a byte-order mark, as single-byte text: the editor holds
+// its text in the ANSI code page.
+std::string TextOfUtf16(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += CodePointToAnsi(static_cast<unsigned char>(bytes[i]) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8));
+  return text;
+}
+
+std::uint32_t Unit(std::string_view wide, std::size_t i) {
+  return static_cast<unsigned char>(wide[i]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(wide[i + 1])) << 8);
+}
+
+// The value's lines as the registry editor's export writes them.
+std::vector<std::string> ExportLines(const std::string& name, const ValueBytes& value) {
+  const std::string head = name.empty() ? std::string("@") : "\"" + EscapeRegString(name) + "\"";
+  if (value.type == kRegSz) {
+    // Up to the first NUL, whatever follows it.
+    std::string text;
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+      const std::uint32_t unit = Unit(value.data, i);
+      if (unit == 0) break;
+      text += CodePointToAnsi(unit);
+    }
+    return {head + "=\"" + EscapeRegString(text) + "\""};
+  }
+  if (value.type == kRegDword) {
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < 4 && i < value.data.size(); ++i)
+      number |= static_cast<std::uint32_t>(static_cast<unsigned char>(value.data[i])) << (8 * i);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    for (int shift = 28; shift >= 0; shift -= 4) digits += kDigits[(number >> shift) & 15];
+    return {head + "=dword:" + digits};
+  }
+  ValueBytes shown = value;
+  if (value.type == kRegExpandSz || value.type == kRegMultiSz) {
+    shown.data.clear();
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) shown.data += CodePointToAnsi(Unit(value.data, i));
+    // As ANSI bytes the lines read back as these UTF-16 bytes.
+    return HexValueLines(head + (value.type == kRegExpandSz ? "=hex(2):" : "=hex(7):"), shown.data);
+  }
+  return *ExactValueLines(head, value);
+}
+
+void DumpKey(const FakeRegistry::Key& key, const std::string& path, std::string& out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += "[" + path + "]\n";
+  for (const auto& [name, value] : key.values) {
+    out += "  " + name + " " + std::to_string(value.type) + ":";
+    for (const char c : value.data) {
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    out += "\n";
+  }
+  for (const auto& [folded, sub] : key.subKeys) DumpKey(*sub, path + "\\" + sub->name, out);
+}
+
+void ExportKey(const FakeRegistry::Key& key, const std::string& path, std::string& out) {
+  out += "[" + path + "]\r\n";
+  for (const auto& [name, value] : key.values)
+    for (const std::string& line : ExportLines(name, value)) out += line + "\r\n";
+  out += "\r\n";
+  for (const auto& [folded, sub] : key.subKeys) ExportKey(*sub, path + "\\" + sub->name, out);
+}
+
+}  // namespace
+
+FakeRegistry::Key* FakeRegistry::FindKey(const std::string& path) {
+  return const_cast<Key*>(static_cast<const FakeRegistry*>(this)->Find(path));
+}
+
+const FakeRegistry::Key* FakeRegistry::Find(const std::string& path) const {
+  const std::vector<std::string> names = Names(path);
+  const auto root = roots_.find(RegistryFold(names[0]));
+  if (root == roots_.end()) return nullptr;
+  const Key* key = root->second.get();
+  for (std::size_t i = 1; i < names.size() && key; ++i) {
+    const auto it = key->subKeys.find(RegistryFold(names[i]));
+    key = it == key->subKeys.end() ? nullptr : it->second.get();
+  }
+  return key;
+}
+
+FakeRegistry::Key* FakeRegistry::Create(const std::string& path, std::uint64_t time) {
+  const std::vector<std::string> names = Names(path);
+  const std::string root = RegistryFold(names[0]);
+  if (std::find(std::begin(kRoots), std::end(kRoots), root) == std::end(kRoots)) return nullptr;
+  for (const std::string& name : names)
+    if (name.empty()) return nullptr;
+  std::unique_ptr<Key>& top = roots_[root];
+  if (!top) {
+    top = std::make_unique<Key>();
+    top->name = names[0];
+  }
+  Key* key = top.get();
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    std::unique_ptr<Key>& sub = key->subKeys[RegistryFold(names[i])];
+    if (!sub) {
+      sub = std::make_unique<Key>();
+      sub->name = names[i];
+      sub->lastWrite = time;
+      key->lastWrite = time;
+      Changed();
+    }
+    key = sub.get();
+  }
+  return key;
+}
+
+bool FakeRegistry::Delete(const std::string& path, std::uint64_t time) {
+  const std::size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return false;
+  Key* parent = FindKey(path.substr(0, slash));
+  if (!parent || parent->subKeys.erase(RegistryFold(path.substr(slash + 1))) == 0) return false;
+  parent->lastWrite = time;
+  Changed();
+  return true;
+}
+
+void FakeRegistry::Set(Key& key, const std::string& name, const ValueBytes& value, std::uint64_t time) {
+  for (auto& [held, bytes] : key.values) {
+    if (!SameRegistryName(held, name)) continue;
+    if (bytes == value) return;  // the registry leaves a key alone that nothing changes in
+    bytes = value;
+    key.lastWrite = time;
+    Changed();
+    return;
+  }
+  key.values.emplace_back(name, value);
+  key.lastWrite = time;
+  Changed();
+}
+
+bool FakeRegistry::Unset(Key& key, const std::string& name, std::uint64_t time) {
+  const auto it = std::find_if(key.values.begin(), key.values.end(),
+                               [&](const auto& held) { return SameRegistryName(held.first, name); });
+  if (it == key.values.end()) return false;
+  key.values.erase(it);
+  key.lastWrite = time;
+  Changed();
+  return true;
+}
+
+void FakeRegistry::Load(const std::string& text) {
+  roots_.clear();
+  Import(text);
+  const auto stampOld = [](auto& self, Key& key) -> void {
+    key.lastWrite = 0;
+    for (auto& [folded, sub] : key.subKeys) self(self, *sub);
+  };
+  for (auto& [folded, root] : roots_) stampOld(stampOld, *root);
+  loadedText_ = text;
+}
+
+std::string FakeRegistry::Export() const {
+  if (loadedText_) return *loadedText_;
+  std::string out = "REGEDIT4\r\n\r\n";
+  for (const std::string_view root : kRoots) {
+    const auto it = roots_.find(std::string(root));
+    if (it != roots_.end()) ExportKey(*it->second, it->second->name, out);
+  }
+  return out;
+}
+
+bool FakeRegistry::Import(const std::string& file) {
+  const bool unicode = file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE';
+  const std::vector<std::string> lines = SplitLines(unicode ? TextOfUtf16(file) : file);
+  if (lines.empty() || lines[0] != (unicode ? "Windows Registry Editor Version 5.00" : "REGEDIT4")) return false;
+  const RegForm form = unicode ? RegForm::Unicode : RegForm::Regedit4;
+  const std::uint64_t time = ++clock_;
+  Key* current = nullptr;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.starts_with("[-") && line.back() == ']') {
+      Delete(line.substr(2, line.size() - 3), time);
+      current = nullptr;
+      continue;
+    }
+    if (line.starts_with("[")) {
+      current = line.back() == ']' && BeginsWithRootKey(line) ? Create(line.substr(1, line.size() - 2), time) : nullptr;
+      continue;
+    }
+    std::vector<std::string_view> value{line};
+    while (EndsWithBackslash(value.back()) && i + 1 < lines.size()) value.push_back(lines[++i]);
+    ValueLineParts parts;
+    if (!current || !SplitValueLine(line, parts)) continue;
+    const std::string name = line[0] == '@' ? std::string() : UnescapeRegString(line.substr(1, parts.nameEnd - 1));
+    if (line.substr(parts.equals) == "=-") {
+      Unset(*current, name, time);
+    } else if (const std::optional<ValueBytes> bytes = ImportedValue(value, form)) {
+      Set(*current, name, *bytes, time);
+    }
+  }
+  return true;
+}
+
+void FakeRegistry::SetValue(const std::string& path, const std::string& name, const ValueBytes& value) {
+  const std::uint64_t time = ++clock_;
+  if (Key* key = Create(path, time)) Set(*key, name, value, time);
+}
+
+void FakeRegistry::DeleteValue(const std::string& path, const std::string& name) {
+  if (Key* key = FindKey(path)) Unset(*key, name, ++clock_);
+}
+
+void FakeRegistry::MakeKey(const std::string& path) { Create(path, ++clock_); }
+
+void FakeRegistry::DeleteKey(const std::string& path) { Delete(path, ++clock_); }
+
+std::optional<ValueBytes> FakeRegistry::Value(const std::string& path, const std::string& name) const {
+  const Key* key = Find(path);
+  if (!key) return std::nullopt;
+  for (const auto& [held, bytes] : key->values)
+    if (SameRegistryName(held, name)) return bytes;
+  return std::nullopt;
+}
+
+KeyRead FakeRegistry::Read(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) const {
+  const Key* key = Find(path);
+  if (!key) return KeyRead::Missing;
+  state.lastWrite = key->lastWrite;
+  state.subKeys = static_cast<std::uint32_t>(key->subKeys.size());
+  state.values = static_cast<std::uint32_t>(key->values.size());
+  if (values) {
+    values->clear();
+    for (const auto& [name, bytes] : key->values) values->push_back({name, true, bytes.type, bytes.data});
+  }
+  return KeyRead::Read;
+}
+
+std::string FakeRegistry::Dump() const {
+  std::string out;
+  for (const std::string_view root : kRoots) {
+    const auto it = roots_.find(std::string(root));
+    if (it != roots_.end()) DumpKey(*it->second, it->second->name, out);
+  }
+  return out;
+}
+
+}  // namespace vsk::reged::test
