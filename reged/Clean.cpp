@@ -245,45 +245,29 @@ Counts ScanClean(InputFile& snapshot, std::string_view needle, const KnownFacts&
 void Editor::Clean(std::string_view cleanField) {
   const std::optional<std::string> search = PrepareSearchString(cleanField);
   if (!search) return;
-  if (!EnsureSnapshot()) return;
-  const std::string cleanName = ResultFileName(*search, ".Clean.REG");
-  // An undo file already there may be the only way back from an earlier
-  // import: this run's goes to a name of its own.
-  const std::string undoName = FreeUndoName(cleanName, ".Clean.");
-  RegWriter clean(host_.Create(cleanName));
-  clean.Header();
-  RegWriter undo(host_.Create(undoName));
-  undo.Header();
-  std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
-  if (!snapshot) {
-    clean.Close();
-    undo.Close();
-    host_.Delete(cleanName);
-    host_.Delete(undoName);
-    ShowNoSnapshot();
-    return;
-  }
-  const Counts counts = ScanClean(*snapshot, *search, notes_, clean, undo);
-  snapshot.reset();
-  const bool cleanWritten = clean.Close();
-  const bool undoWritten = undo.Close();
-  if (!counts.Found()) {
-    ShowNoMatch(*search, counts);
-    host_.Delete(cleanName);
-    host_.Delete(undoName);
-    return;
-  }
-  // Without a complete undo file the deletions could not be reversed.
-  if (!cleanWritten || !undoWritten) {
-    ShowWriteFailed(cleanWritten ? undoName : cleanName);
-    return;
-  }
-  ShowCounts("Clean", *search, counts, "Clean-Import wird angezeigt.");
-  host_.Run("notepad.exe " + cleanName, WindowState::Normal, false);
-  if (!AskImport("Clean", *search, cleanName)) return;
-  if (!Import(cleanName)) return;
-  host_.Delete(cleanName);
-  if (!settings_.keepUntilQuit) stale_ = true;
+  Change change;
+  change.command = "Clean";
+  change.infix = ".Clean.";
+  change.lastLine = "Clean-Import wird angezeigt.";
+  change.search = *search;
+  change.resultName = ResultFileName(*search, ".Clean.REG");
+  // The undo file gets its name only once it is complete and the registry
+  // agrees with it: a failed write leaves nothing that looks like one.
+  change.pendingUndo = change.resultName + ".Backup.tmp";
+  change.scan = [this, &change](InputFile& snapshot, const KnownFacts& known) {
+    RegWriter clean(host_.Create(change.resultName));
+    clean.Header();
+    RegWriter undo(host_.Create(change.pendingUndo));
+    undo.Header();
+    Scanned scanned;
+    scanned.counts = ScanClean(snapshot, change.search, known, clean, undo);
+    const bool cleanWritten = clean.Close();
+    const bool undoWritten = undo.Close();
+    scanned.written = cleanWritten && undoWritten;
+    scanned.failedFile = cleanWritten ? change.pendingUndo : change.resultName;
+    return scanned;
+  };
+  RunChange(change);
 }
 
 }  // namespace vsk::reged

@@ -1,33 +1,98 @@
 // The editor's commands share these: making and checking the snapshot, the
-// undo files' names and writing, and the boxes that report on a command.
+// road of Clean and Replace from the scan to the import, the undo files'
+// names, and the boxes that report on a command.
+#include "reged/Editor.h"
+
+#include <set>
 #include <vector>
 
 #include "reged/AnsiText.h"
-#include "reged/Editor.h"
+#include "reged/LineReader.h"
+#include "reged/RegFormat.h"
 #include "reged/Text.h"
 #include "reged/UnicodeExport.h"
 
 namespace vsk::reged {
 namespace {
+
 // Where a Unicode export is converted before it replaces the snapshot.
 constexpr char kConvertedSnapshot[] = "!ALL.REG4.tmp";
+constexpr char kTitle[] = "vskRegEdit 1.0";
+
+// A registry that keeps changing the keys a command touches, or facts that
+// keep coming, end the command after so many rounds.
+constexpr int kMaxRenewals = 3;
+constexpr int kMaxRescans = 4;
+// Names tried for an undo file before giving up: NAME.Backup.REG, then
+// NAME.Backup.2.REG up to this number.
+constexpr unsigned kMaxUndoNames = 999;
+// How many of the keys and values an import writes are looked at to learn
+// whether it took place.
+constexpr std::size_t kLookedAt = 8;
+
+// The last bytes of a whole export: its last line ended, then the empty
+// line that ends its last section.
+bool EndsWhole(InputFile& file, std::string_view ending) {
+  const std::uint64_t size = file.Size();
+  if (size < ending.size() || !file.Seek(size - ending.size())) return false;
+  std::string tail(ending.size(), '\0');
+  std::size_t got = 0;
+  while (got < tail.size()) {
+    const std::size_t n = file.Read(tail.data() + got, tail.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got == tail.size() && tail == ending;
+}
+
+bool BeginsWith(InputFile& file, std::string_view start) {
+  if (!file.Seek(0)) return false;
+  std::string head(start.size(), '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::size_t n = file.Read(head.data() + got, head.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got == head.size() && head == start;
+}
+
+bool IsDeletionLine(std::string_view line) { return line.size() > 3 && line.starts_with("[-") && line.back() == ']'; }
+
 }  // namespace
 
 Editor::Editor(Host& host, Settings settings) : host_(host), settings_(std::move(settings)) {}
 
-void Editor::MakeSnapshot() {
-  // An older snapshot must not pass for the new one when the registry
-  // editor writes nothing.
-  host_.Delete(kSnapshotFile);
-  host_.Delete(kNotesFile);
-  // "/e" writes the Unicode form wherever the registry editor has one (and
-  // REGEDIT4 where it has not): only from the Unicode form can the
-  // conversion tell which names lose characters in the ANSI code page.
-  host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true);
+// ---------------------------------------------------------------------------
+// The snapshot
+
+Editor::SnapshotState Editor::Inspect() {
+  if (!host_.Exists(kSnapshotOpenName)) return SnapshotState::Missing;
+  std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
+  if (!snapshot) return SnapshotState::Unreadable;
+  const std::uint64_t size = snapshot->Size();
+  if (!BeginsWith(*snapshot, "REGEDIT4\r\n") || !EndsWhole(*snapshot, "\r\n\r\n")) return SnapshotState::NotWhole;
+  snapshot.reset();
+  return LoadNotes(size) ? SnapshotState::Whole : SnapshotState::NoNotes;
 }
 
-bool Editor::EnsureSnapshot() {
-  if (!host_.Exists(kSnapshotOpenName)) MakeSnapshot();
+bool Editor::LoadNotes(std::uint64_t snapshotSize) {
+  std::unique_ptr<InputFile> file = host_.OpenRead(kNotesFile);
+  if (!file) return false;
+  std::optional<SnapshotNotes> notes = SnapshotNotes::Parse(*file, snapshotSize);
+  if (!notes) return false;
+  notes_ = std::move(*notes);
+  return true;
+}
+
+bool Editor::EnsureSnapshot(bool forChange) {
+  const SnapshotState state = Inspect();
+  // A snapshot that is not whole, or without the notes that say what it
+  // does not hold faithfully, is never used as it is; one left by an
+  // earlier run may be older than what a change would act on.
+  if (state != SnapshotState::Whole || (forChange && !madeThisRun_)) {
+    if (!MakeSnapshot()) return false;
+  }
   if (stale_) {
     const std::string text = Ansi(
         "Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
@@ -35,70 +100,98 @@ bool Editor::EnsureSnapshot() {
         "JA: Neuer Export (empfohlen)\r\r"
         "NEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \r"
         "keinen Einfluss auf die folgenden Aktionen hat.");
-    if (host_.Message(text, "vskRegEdit 1.0", Buttons::YesNo) == Answer::Yes) MakeSnapshot();
+    if (host_.Message(text, kTitle, Buttons::YesNo) == Answer::Yes && !MakeSnapshot()) return false;
   }
-  bool madeNotes = false;
-  if (!host_.Exists(kSnapshotOpenName) || !ToRegedit4(madeNotes)) {
+  return true;
+}
+
+bool Editor::MakeSnapshot() {
+  WaitScope wait(host_, Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …"));
+  madeThisRun_ = false;
+  notes_ = SnapshotNotes();
+  // An older snapshot must not pass for the new one when the registry
+  // editor writes nothing.
+  if (host_.Exists(kSnapshotOpenName) && !host_.Delete(kSnapshotFile)) {
+    ShowSnapshot("kann nicht ersetzt werden: Sie ist schreibgeschützt oder von einem anderen Programm geöffnet");
+    return false;
+  }
+  host_.Delete(kNotesFile);
+  snapshotTime_ = host_.Now();
+  // "/e" writes the Unicode form wherever the registry editor has one (and
+  // REGEDIT4 where it has not): only from the Unicode form can the
+  // conversion tell which names lose characters in the ANSI code page.
+  if (!host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true)) {
+    host_.Message(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r"
+                       "Der Befehl wird nicht ausgeführt."),
+                  kTitle, Buttons::Ok);
+    return false;
+  }
+  if (!TakeNewSnapshot()) {
+    host_.Delete(kSnapshotFile);
+    host_.Delete(kNotesFile);
+    return false;
+  }
+  madeThisRun_ = true;
+  return true;
+}
+
+bool Editor::TakeNewSnapshot() {
+  if (!host_.Exists(kSnapshotOpenName)) {
     ShowNoSnapshot();
     return false;
   }
-  // A conversion has just made the notes; only a snapshot taken over as it
-  // is needs them read (or found).
-  if (!madeNotes) LoadNotes();
-  return true;
-}
-
-bool Editor::ToRegedit4(bool& madeNotes) {
-  madeNotes = false;
   std::unique_ptr<InputFile> in = host_.OpenRead(kSnapshotOpenName);
-  if (!in) return false;
-  if (!IsUnicodeExport(*in)) return true;
-  std::unique_ptr<OutputFile> converted = host_.Create(kConvertedSnapshot);
-  SnapshotNotes notes;
-  bool ok = converted && ConvertUnicodeExport(*in, *converted, &notes);
-  if (converted) ok = converted->Close() && ok;
-  in.reset();
-  ok = ok && CopyBytes(kConvertedSnapshot, kSnapshotFile);
-  host_.Delete(kConvertedSnapshot);
-  // A half-copied snapshot would be scanned as if it were whole.
-  if (!ok) {
-    host_.Delete(kSnapshotFile);
+  if (!in) {
+    ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
     return false;
   }
-  // Without its notes a snapshot left for a later run would pass for one
-  // that lost no characters: it goes rather than stays without them.
-  std::unique_ptr<InputFile> written = host_.OpenRead(kSnapshotOpenName);
+  SnapshotNotes notes;
+  if (IsUnicodeExport(*in)) {
+    // An export cut short (the registry editor ended early, the disk full)
+    // lacks the empty line behind its last section, or half a character.
+    if (in->Size() % 2 != 0 || !EndsWhole(*in, std::string_view("\r\0\n\0\r\0\n\0", 8))) {
+      ShowSnapshot("ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende geschrieben");
+      return false;
+    }
+    std::unique_ptr<OutputFile> converted = host_.Create(kConvertedSnapshot);
+    bool ok = converted && ConvertUnicodeExport(*in, *converted, &notes);
+    if (converted) ok = converted->Close() && ok;
+    in.reset();
+    ok = ok && CopyBytes(kConvertedSnapshot, kSnapshotFile);
+    host_.Delete(kConvertedSnapshot);
+    if (!ok) {
+      ShowSnapshot("kann nicht vollständig geschrieben werden (Datenträger voll?)");
+      return false;
+    }
+    in = host_.OpenRead(kSnapshotOpenName);
+    if (!in) {
+      ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
+      return false;
+    }
+  } else {
+    if (!BeginsWith(*in, "REGEDIT4\r\n")) {
+      ShowNoSnapshot();
+      return false;
+    }
+    if (!EndsWhole(*in, "\r\n\r\n")) {
+      ShowSnapshot("ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende geschrieben");
+      return false;
+    }
+    // A snapshot no conversion of ours has seen: its 0x1A bytes can still
+    // be found.
+    if (!in->Seek(0)) return false;
+    notes = CheckSnapshot(*in);
+  }
+  // Without its notes a snapshot would pass for one that lost nothing.
   RegWriter file(host_.Create(kNotesFile));
-  bool kept = written != nullptr;
-  if (kept) file.Bytes(notes.Serialize(written->Size()));
-  written.reset();
-  kept = file.Close() && kept;
-  if (!kept) {
-    host_.Delete(kNotesFile);
-    host_.Delete(kSnapshotFile);
+  file.Bytes(notes.Serialize(in->Size()));
+  in.reset();
+  if (!file.Close()) {
+    ShowSnapshot("kann nicht verwendet werden: Die Datei !ALL.REG.notes kann nicht geschrieben werden");
     return false;
   }
   notes_ = std::move(notes);
-  madeNotes = true;
   return true;
-}
-
-void Editor::LoadNotes() {
-  std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
-  if (!snapshot) return;
-  const std::uint64_t size = snapshot->Size();
-  if (std::unique_ptr<InputFile> file = host_.OpenRead(kNotesFile)) {
-    if (std::optional<SnapshotNotes> notes = SnapshotNotes::Parse(*file, size)) {
-      notes_ = std::move(*notes);
-      return;
-    }
-  }
-  // A snapshot no conversion of ours has seen: its 0x1A bytes can still be
-  // found.
-  notes_ = CheckSnapshot(*snapshot);
-  RegWriter file(host_.Create(kNotesFile));
-  file.Bytes(notes_.Serialize(size));
-  file.Close();
 }
 
 bool Editor::CopyBytes(const std::string& from, const std::string& to, std::uint64_t skip, std::string_view prefix) {
@@ -123,39 +216,298 @@ bool Editor::CopyBytes(const std::string& from, const std::string& to, std::uint
 
 bool Editor::PutFront(const std::string& name, const std::string& front) {
   const std::string body = name + ".tmp";
-  constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
   bool ok = CopyBytes(name, body) && CopyBytes(body, name, kHeader.size(), std::string(kHeader) + front);
   host_.Delete(body);
   return ok;
 }
 
-bool Editor::WriteUndoFile(const std::string& name, const std::string& front, const std::string& body) {
-  return CopyBytes(body, name, 0, "REGEDIT4\r\n\r\n" + front);
-}
-
-std::string Editor::FreeUndoName(const std::string& resultName, const char* infix) {
+std::optional<std::string> Editor::FreeUndoName(const std::string& resultName, const char* infix) {
   // The search string is upper-cased: its own letters never spell the
   // infix, so only the suffix changes. The file system decides which names
   // are one (letter case, umlauts included).
   const std::string first = ReplaceAll(resultName, infix, ".Backup.");
   if (!host_.Exists(first)) return first;
   const std::string stem = first.substr(0, first.size() - std::string_view(".REG").size());
-  for (unsigned n = 2;; ++n) {
+  for (unsigned n = 2; n <= kMaxUndoNames; ++n) {
     std::string name = stem + "." + std::to_string(n) + ".REG";
     if (!host_.Exists(name)) return name;
   }
+  host_.Message(Ansi("Für die Sicherung ist kein freier Dateiname zu finden: ") + first + " bis " + stem + "." +
+                    std::to_string(kMaxUndoNames) + Ansi(".REG sind alle belegt.\rEs wird nichts importiert."),
+                kTitle, Buttons::Ok);
+  return std::nullopt;
 }
+
+// ---------------------------------------------------------------------------
+// Clean and Replace
+
+std::optional<Counts> Editor::ScanAgreeing(const Change& change) {
+  KnownFacts known(notes_);
+  int renewals = 0;
+  int rescans = 0;
+  const auto dropFiles = [&] { host_.Delete(change.pendingUndo); };
+  for (;;) {
+    Scanned scanned;
+    {
+      std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
+      if (!snapshot) {
+        ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
+        host_.Delete(change.resultName);
+        dropFiles();
+        return std::nullopt;
+      }
+      scanned = change.scan(*snapshot, known);
+    }
+    if (!scanned.counts.Found()) {
+      ShowNoMatch(change.search, scanned.counts);
+      host_.Delete(change.resultName);
+      dropFiles();
+      return std::nullopt;
+    }
+    // Without complete files the import could not be undone.
+    if (!scanned.written) {
+      dropFiles();
+      ShowWriteFailed(scanned.failedFile);
+      return std::nullopt;
+    }
+    bool learnt = false;
+    for (const std::string& path : scanned.tooLongBelow) {
+      if (known.notes.At(path)) continue;
+      known.notes.Add(Unfaithful::NameTooLong, path);
+      learnt = true;
+    }
+    if (!learnt) {
+      std::unique_ptr<InputFile> result = host_.OpenRead(change.resultName);
+      std::unique_ptr<InputFile> undo = host_.OpenRead(change.pendingUndo);
+      if (!result || !undo) {
+        dropFiles();
+        ShowWriteFailed(result ? change.pendingUndo : change.resultName);
+        return std::nullopt;
+      }
+      CheckResult check;
+      {
+        WaitScope wait(host_, Ansi("Die Schlüssel werden mit der Registry verglichen …"));
+        check = CheckAgainstRegistry(host_, *result, *undo, snapshotTime_);
+      }
+      result.reset();
+      undo.reset();
+      if (!check.current) {
+        if (++renewals > kMaxRenewals) {
+          dropFiles();
+          host_.Message(Ansi("Die Registry ändert sich laufend: Die Schlüssel, die der Befehl ändern würde, waren "
+                             "auch nach ") +
+                            std::to_string(kMaxRenewals) +
+                            Ansi(" neuen Exporten nicht mehr so, wie die Export-Basis sie zeigt.\r"
+                                 "Es wird nichts importiert."),
+                        kTitle, Buttons::Ok);
+          return std::nullopt;
+        }
+        // The snapshot is older than the keys: the files are made anew from
+        // a new one, so the file shown is the one imported.
+        if (!MakeSnapshot()) {
+          dropFiles();
+          return std::nullopt;
+        }
+        known = KnownFacts(notes_);
+        continue;
+      }
+      for (const std::string& path : check.unreadable) {
+        if (known.notes.At(path)) continue;
+        known.notes.Add(Unfaithful::Unreadable, path);
+        learnt = true;
+      }
+      const std::size_t before = known.exact.Size();
+      check.exact.ForEach([&](std::string_view key, std::string_view name, const ValueBytes& bytes) {
+        if (!known.exact.Find(key, name)) known.exact.Add(key, name, bytes);
+      });
+      learnt = learnt || known.exact.Size() != before;
+      // A key deleted whole comes back only with every value exact: one
+      // whose bytes no REG file holds is left out, with the keys above it.
+      const std::set<std::string> whole(check.exactInWhole.begin(), check.exactInWhole.end());
+      check.exact.ForEach([&](std::string_view key, std::string_view, const ValueBytes& bytes) {
+        for (const std::string& path : whole) {
+          if (RegistryFold(path) != key || ExactValueLines("@", bytes) || known.notes.At(path)) continue;
+          known.notes.Add(Unfaithful::InexactData, path);
+          learnt = true;
+        }
+      });
+    }
+    if (!learnt) return scanned.counts;
+    if (++rescans > kMaxRescans) {
+      dropFiles();
+      ShowWriteFailed(change.resultName);
+      return std::nullopt;
+    }
+  }
+}
+
+void Editor::RunChange(const Change& change) {
+  bool firstRound = true;
+  for (;;) {
+    // The renewal question is asked once; a round that follows a change of
+    // the registry makes the snapshot anew anyway.
+    if (firstRound) {
+      if (!EnsureSnapshot(true)) return;
+    } else if (!MakeSnapshot()) {
+      return;
+    }
+    firstRound = false;
+    const std::optional<Counts> counts = ScanAgreeing(change);
+    if (!counts) return;
+    std::string undoName;
+    if (!change.undoNamedAfterYes) {
+      const std::optional<std::string> free = FreeUndoName(change.resultName, change.infix);
+      if (!free) {
+        host_.Delete(change.pendingUndo);
+        return;
+      }
+      if (!host_.Rename(change.pendingUndo, *free)) {
+        host_.Delete(change.pendingUndo);
+        ShowWriteFailed(*free);
+        return;
+      }
+      undoName = *free;
+    }
+    ShowCounts(change.command, change.search, *counts, change.lastLine);
+    host_.Run("notepad.exe " + change.resultName, WindowState::Normal, false);
+    if (!AskImport(change.command, change.search, change.resultName, *counts)) {
+      host_.Delete(change.pendingUndo);
+      return;
+    }
+    if (change.undoNamedAfterYes) {
+      // The undo file is in place before the registry changes, under a name
+      // no earlier undo file holds.
+      const std::optional<std::string> free = FreeUndoName(change.resultName, change.infix);
+      if (!free) {
+        host_.Delete(change.pendingUndo);
+        return;
+      }
+      if (!host_.Rename(change.pendingUndo, *free)) {
+        host_.Delete(change.pendingUndo);
+        ShowWriteFailed(*free);
+        return;
+      }
+      undoName = *free;
+    }
+    // The registry may have changed while the file was looked at.
+    bool current = false;
+    {
+      std::unique_ptr<InputFile> result = host_.OpenRead(change.resultName);
+      std::unique_ptr<InputFile> undo = host_.OpenRead(undoName);
+      if (result && undo) {
+        WaitScope wait(host_, Ansi("Die Schlüssel werden mit der Registry verglichen …"));
+        const CheckResult check = CheckAgainstRegistry(host_, *result, *undo, snapshotTime_);
+        current = check.current && check.exact.Empty() && check.unreadable.empty();
+      }
+    }
+    if (!current) {
+      // Never imported: that undo file undoes nothing.
+      host_.Delete(undoName);
+      host_.Message(Ansi("Die Registry hat sich geändert, seit ") + change.resultName +
+                        Ansi(" angezeigt wurde.\rDie Export-Basis wird neu eingelesen und der Befehl wiederholt."),
+                    kTitle, Buttons::Ok);
+      continue;
+    }
+    if (!Import(change.resultName)) {
+      if (change.undoNamedAfterYes) host_.Delete(undoName);
+      return;
+    }
+    const Outcome outcome = VerifyImport(change.resultName);
+    if (outcome == Outcome::NotDone) {
+      if (change.undoNamedAfterYes) host_.Delete(undoName);
+    } else {
+      host_.Delete(change.resultName);
+      if (!settings_.keepUntilQuit) stale_ = true;
+      imported_.push_back(undoName);
+    }
+    ShowImported(change.resultName, undoName, outcome);
+    return;
+  }
+}
+
+Editor::Outcome Editor::VerifyImport(const std::string& resultName) {
+  std::unique_ptr<InputFile> file = host_.OpenRead(resultName);
+  if (!file) return Outcome::Partly;
+  // What the file leaves behind: keys deleted and not made again, keys
+  // written, values deleted and not written again.
+  std::map<std::string, std::string, std::less<>> written;  // folded path -> path
+  std::map<std::string, std::string, std::less<>> deleted;
+  struct ValueEntry {
+    std::string key;
+    std::string name;
+    bool deleted;
+  };
+  std::map<std::pair<std::string, std::string>, ValueEntry> values;  // by folded key and name
+  std::string current;
+  LineReader reader(*file, LineReader::Mode::Plain, 64 * 1024);
+  while (reader.Next()) {
+    const std::string_view line = reader.Raw();
+    if (IsDeletionLine(line)) {
+      const std::string path(line.substr(2, line.size() - 3));
+      const std::string folded = RegistryFold(path);
+      for (auto it = written.lower_bound(folded); it != written.end() && IsAtOrBelow(it->first, folded);)
+        it = written.erase(it);
+      deleted[folded] = path;
+      current.clear();
+      continue;
+    }
+    if (!line.empty() && line.front() == '[') {
+      current.assign(KeyPath(line));
+      written[RegistryFold(current)] = current;
+      continue;
+    }
+    ValueLineParts parts;
+    if (current.empty() || !SplitValueLine(line, parts)) continue;
+    const std::string name = line[0] == '@' ? std::string() : UnescapeRegString(line.substr(1, parts.nameEnd - 1));
+    values[{RegistryFold(current), RegistryFold(name)}] = {current, name, line.substr(parts.equals) == "=-"};
+  }
+  file.reset();
+  std::size_t met = 0, unmet = 0;
+  const auto expect = [&](bool ok) { ++(ok ? met : unmet); };
+  KeyState state;
+  for (const auto& [folded, path] : deleted) {
+    // A key written below a deleted one makes it again.
+    const auto below = written.lower_bound(folded);
+    if (below != written.end() && IsAtOrBelow(below->first, folded)) continue;
+    expect(host_.ReadKey(path, state, nullptr) == KeyRead::Missing);
+  }
+  std::size_t looked = 0;
+  for (const auto& [folded, path] : written) {
+    if (looked++ == kLookedAt) break;
+    expect(host_.ReadKey(path, state, nullptr) == KeyRead::Read);
+  }
+  looked = 0;
+  for (const auto& [folded, entry] : values) {
+    if (!entry.deleted) continue;
+    if (looked++ == kLookedAt) break;
+    std::vector<RegistryValue> held;
+    bool there = false;
+    if (host_.ReadKey(entry.key, state, &held) == KeyRead::Read)
+      for (const RegistryValue& v : held) there = there || SameRegistryName(v.name, entry.name);
+    expect(!there);
+  }
+  if (unmet == 0) return Outcome::Done;
+  return met == 0 ? Outcome::NotDone : Outcome::Partly;
+}
+
+// ---------------------------------------------------------------------------
+// The boxes
 
 void Editor::ShowNoSnapshot() {
   host_.Message(Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
                      "geschrieben.\rDer Befehl wird nicht ausgeführt."),
-                "vskRegEdit 1.0", Buttons::Ok);
+                kTitle, Buttons::Ok);
 }
 
-void Editor::ShowWriteFailed(const std::string& fileName) {
-  host_.Message(
-      Ansi("Die Datei ") + fileName + Ansi(" konnte nicht vollständig geschrieben werden.\rEs wird nichts importiert."),
-      "vskRegEdit 1.0", Buttons::Ok);
+void Editor::ShowSnapshot(const char* what) {
+  host_.Message(Ansi("Die Export-Basis !ALL.REG ") + Ansi(what) + Ansi(".\rDer Befehl wird nicht ausgeführt."), kTitle,
+                Buttons::Ok);
+}
+
+void Editor::ShowWriteFailed(const std::string& fileName, bool import) {
+  host_.Message(Ansi("Die Datei ") + fileName + Ansi(" konnte nicht vollständig geschrieben werden.\r") +
+                    Ansi(import ? "Es wird nichts importiert." : "Das Ergebnis kann nicht angezeigt werden."),
+                kTitle, Buttons::Ok);
 }
 
 namespace {
@@ -185,7 +537,7 @@ std::string LeftOutLines(const Counts& counts) {
 }  // namespace
 
 void Editor::ShowNoMatch(const std::string& search, const Counts& counts) {
-  host_.Message("Es gibt keinen Registry-Eintrag mit " + search + LeftOutLines(counts), "vskRegEdit 1.0", Buttons::Ok);
+  host_.Message("Es gibt keinen Registry-Eintrag mit " + search + LeftOutLines(counts), kTitle, Buttons::Ok);
 }
 
 void Editor::ShowCounts(const char* command, const std::string& search, const Counts& counts, const char* lastLine) {
@@ -196,17 +548,55 @@ void Editor::ShowCounts(const char* command, const std::string& search, const Co
   host_.Message(text, std::string("vskReged 1.0: ") + command + " " + search, Buttons::Ok);
 }
 
-bool Editor::AskImport(const char* command, const std::string& search, const std::string& fileName) {
-  return host_.Message(fileName + " in die Registry importieren?",
+bool Editor::AskImport(const char* command, const std::string& search, const std::string& fileName,
+                       const Counts& counts) {
+  // Without the count message the question is the only place that says
+  // what was left out.
+  const std::string leftOut = settings_.countMute ? LeftOutLines(counts) : std::string();
+  return host_.Message(fileName + " in die Registry importieren?" + (leftOut.empty() ? "" : "\r" + leftOut),
                        std::string("vskRegEdit 1.0: ") + command + " " + search, Buttons::YesNo) == Answer::Yes;
 }
 
 bool Editor::Import(const std::string& fileName) {
-  if (host_.Run("regedit.exe " + settings_.silentSwitch + fileName, WindowState::Normal, true)) return true;
+  bool started = false;
+  {
+    WaitScope wait(host_, Ansi("Der Registry-Editor importiert ") + fileName + Ansi(" …"));
+    started = host_.Run("regedit.exe " + settings_.silentSwitch + fileName, WindowState::Normal, true);
+  }
+  if (started) return true;
   host_.Message(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r") + fileName +
                     Ansi(" wurde nicht importiert."),
-                "vskRegEdit 1.0", Buttons::Ok);
+                kTitle, Buttons::Ok);
   return false;
+}
+
+void Editor::ShowImported(const std::string& resultName, const std::string& undoName, Outcome outcome) {
+  std::string text;
+  switch (outcome) {
+    case Outcome::NotDone:
+      text = Ansi("Der Import von ") + resultName +
+             Ansi(" hat nicht stattgefunden: Die Registry ist unverändert.\rDie Datei bleibt erhalten.");
+      break;
+    case Outcome::Partly:
+      text = Ansi("Der Import von ") + resultName +
+             Ansi(" ist unvollständig: Nicht alle Änderungen sind in der Registry angekommen.\r\r"
+                  "Rückgängig machen: ") +
+             undoName + " importieren.";
+      break;
+    case Outcome::Done:
+      text = resultName + Ansi(" wurde importiert.\r\rRückgängig machen: ") + undoName + " importieren.";
+      break;
+  }
+  if (outcome != Outcome::NotDone && imported_.size() > 1) {
+    // Undoing an older import first would leave what a later one wrote on
+    // top of it.
+    text += Ansi("\rFrühere Importe danach, vom neuesten zum ältesten: ");
+    for (std::size_t i = imported_.size() - 1; i-- > 0;) {
+      text += imported_[i];
+      if (i != 0) text += ", ";
+    }
+  }
+  host_.Message(text, kTitle, Buttons::Ok);
 }
 
 }  // namespace vsk::reged

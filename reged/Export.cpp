@@ -39,21 +39,25 @@ void Editor::Export(std::string_view exportField) {
   if (!search) return;
   if (!EnsureSnapshot()) return;
   const std::string name = ResultFileName(*search, ".Export.REG");
-  RegWriter out(host_.Create(name));
-  out.Header();
   std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
   if (!snapshot) {
-    out.Close();
-    host_.Delete(name);
-    ShowNoSnapshot();
+    ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
     return;
   }
+  RegWriter out(host_.Create(name));
+  out.Header();
   const Counts counts = ScanExport(*snapshot, *search, out);
   snapshot.reset();
-  out.Close();
+  const bool written = out.Close();
   if (!counts.Found()) {
     ShowNoMatch(*search, counts);
     host_.Delete(name);
+    return;
+  }
+  // A text editor shown a file that is not there offers to make it.
+  if (!written) {
+    host_.Delete(name);
+    ShowWriteFailed(name, false);
     return;
   }
   ShowCounts("Export", *search, counts, "Das Ergebnis wird angezeigt.");

@@ -23,6 +23,12 @@ class ExactValues {
   bool HasKey(std::string_view keyPath) const;
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const;
+  // Calls f(keyPath, valueName, bytes) for each, names folded.
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (const auto& [key, values] : keys_)
+      for (const auto& [name, bytes] : values) f(std::string_view(key), std::string_view(name), bytes);
+  }
 
  private:
   std::map<std::string, std::map<std::string, ValueBytes, std::less<>>, std::less<>> keys_;  // folded names

@@ -84,6 +84,9 @@ class Host {
   // hidden and system files and directories are not listed.
   virtual std::vector<std::string> Find(const std::string& pattern) = 0;
   virtual bool Delete(const std::string& name) = 0;
+  // Gives a file another name; false when it cannot (a file of that name
+  // exists, or the file is open elsewhere).
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
 

@@ -687,66 +687,36 @@ ReplaceResult ScanReplace(InputFile& snapshot, std::string_view needle, std::str
 void Editor::Replace(std::string_view searchField, std::string_view replacementField) {
   const std::optional<std::string> search = PrepareSearchString(searchField);
   if (!search || replacementField.empty() || replacementField.size() > 127) return;
-  const std::string replaceName = ResultFileName(*search, ".Replace.REG");
+  Change change;
+  change.command = "Replace";
+  change.infix = ".Replace.";
+  change.lastLine = "Replace-Import wird angezeigt.";
+  change.search = *search;
+  change.resultName = ResultFileName(*search, ".Replace.REG");
   // The undo file gets its name once the import is confirmed: until then it
-  // waits under a name of its own.
-  const std::string pendingUndo = replaceName + ".Backup.tmp";
-
-  RegWriter out(host_.Create(replaceName));
-  out.Header();
-  if (!EnsureSnapshot()) {
-    out.Close();
-    host_.Delete(replaceName);
-    return;
-  }
-  RegWriter undo(host_.Create(pendingUndo));
-  std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
-  if (!snapshot) {
-    out.Close();
-    undo.Close();
-    host_.Delete(replaceName);
-    host_.Delete(pendingUndo);
-    ShowNoSnapshot();
-    return;
-  }
-  const ReplaceResult result = ScanReplace(*snapshot, *search, replacementField, notes_, out, undo);
-  snapshot.reset();
-  bool outWritten = out.Close();
-  const bool undoWritten = undo.Close();
-  if (!result.counts.Found()) {
-    ShowNoMatch(*search, result.counts);
-    host_.Delete(replaceName);
-    host_.Delete(pendingUndo);
-    return;
-  }
-  if (outWritten && !result.replaceFront.empty()) outWritten = PutFront(replaceName, result.replaceFront);
-  if (!outWritten || !undoWritten) {
-    host_.Delete(pendingUndo);
-    ShowWriteFailed(outWritten ? FreeUndoName(replaceName, ".Replace.") : replaceName);
-    return;
-  }
-  ShowCounts("Replace", *search, result.counts, "Replace-Import wird angezeigt.");
-  host_.Run("notepad.exe " + replaceName, WindowState::Normal, false);
-  if (!AskImport("Replace", *search, replaceName)) {
-    host_.Delete(pendingUndo);
-    return;
-  }
-  // The undo file is in place before the registry changes, under a name no
-  // earlier undo file holds.
-  const std::string undoName = FreeUndoName(replaceName, ".Replace.");
-  const bool undoReady = WriteUndoFile(undoName, result.undoFront, pendingUndo);
-  host_.Delete(pendingUndo);
-  if (!undoReady) {
-    host_.Delete(undoName);
-    ShowWriteFailed(undoName);
-    return;
-  }
-  if (!Import(replaceName)) {
-    host_.Delete(undoName);
-    return;
-  }
-  host_.Delete(replaceName);
-  if (!settings_.keepUntilQuit) stale_ = true;
+  // waits, whole, under a name of its own; its body before that.
+  change.pendingUndo = change.resultName + ".Backup.tmp";
+  change.undoNamedAfterYes = true;
+  const std::string body = change.resultName + ".undo.tmp";
+  const std::string replacement(replacementField);
+  change.scan = [this, &change, body, replacement](InputFile& snapshot, const KnownFacts& known) {
+    RegWriter out(host_.Create(change.resultName));
+    out.Header();
+    RegWriter undo(host_.Create(body));
+    Scanned scanned;
+    const ReplaceResult result = ScanReplace(snapshot, change.search, replacement, known, out, undo);
+    scanned.counts = result.counts;
+    scanned.tooLongBelow = result.tooLongBelow;
+    bool outWritten = out.Close();
+    const bool undoWritten = undo.Close();
+    if (outWritten && !result.replaceFront.empty()) outWritten = PutFront(change.resultName, result.replaceFront);
+    const bool undoReady = undoWritten && CopyBytes(body, change.pendingUndo, 0, std::string(kHeader) + result.undoFront);
+    host_.Delete(body);
+    scanned.written = outWritten && undoReady;
+    scanned.failedFile = !outWritten ? change.resultName : !undoWritten ? body : change.pendingUndo;
+    return scanned;
+  };
+  RunChange(change);
 }
 
 }  // namespace vsk::reged

@@ -9,6 +9,23 @@ std::optional<std::string> PrepareSearchString(std::string_view field) {
   return ReplaceAll(Upper(field), "\\", "\\\\");
 }
 
+namespace {
+
+// To the file system these names stand for devices, with any extension:
+// "CON.Clean.REG" is the console, and every "NUL.*" exists.
+bool IsDeviceName(std::string_view base) {
+  const std::string name = Upper(base);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (name == device) return true;
+  // COM1 to COM9 and LPT1 to LPT9, the superscript digits of the code page
+  // too.
+  if (name.size() != 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0)) return false;
+  const char digit = name[3];
+  return (digit >= '1' && digit <= '9') || digit == '\xB9' || digit == '\xB2' || digit == '\xB3';
+}
+
+}  // namespace
+
 std::string ResultFileName(std::string_view searchString, std::string_view suffix) {
   static constexpr std::string_view kSteps[][2] = {
       {"\\\\", "#"}, {"/", "#"}, {"?", "#"}, {"*", "#"}, {",", ""},  {";", ""},  {">", ""},
@@ -17,6 +34,8 @@ std::string ResultFileName(std::string_view searchString, std::string_view suffi
   std::string name(searchString);
   name.append(suffix);
   for (const auto& step : kSteps) name = ReplaceAll(name, step[0], step[1]);
+  // A device name gets one of its own; the undo files' names follow it.
+  if (IsDeviceName(std::string_view(name).substr(0, name.find('.')))) name = "_" + name;
   return name;
 }
 

@@ -1,5 +1,7 @@
-// The commands end to end on a fake host: files byte for byte, and every
-// message, program start and deletion in order.
+// The commands end to end on a fake host whose registry editor exports and
+// imports an in-memory registry: files byte for byte, every message and
+// program start in order, and the registry after the import and after its
+// undo file.
 #include <gtest/gtest.h>
 
 #include "reged/AnsiText.h"
@@ -29,9 +31,22 @@ std::string Counts(const std::string& search, int keys, int values, const std::s
          std::to_string(values) + " Werte. \r\r" + last;
 }
 
+std::string Imported(const std::string& result, const std::string& undo) {
+  return result + Ansi(" wurde importiert.\r\rRückgängig machen: ") + undo + " importieren.";
+}
+
+// The registry holds what the snapshot shows, and the registry editor
+// exports and imports it: the first command makes the snapshot.
 struct Fixture {
   explicit Fixture(const std::string& snapshot, Settings settings = {}) : editor(host, std::move(settings)) {
-    host.Put("!ALL.REG", snapshot);
+    host.regedit = true;
+    host.registry.Load(snapshot);
+  }
+  // Imports an undo file as the user would and tells whether the registry
+  // is back to what it was.
+  std::string Undo(const std::string& undoFile) {
+    host.registry.Import(host.Get(undoFile));
+    return host.registry.Dump();
   }
   FakeHost host;
   Editor editor;
@@ -43,17 +58,20 @@ TEST(Export, WorkedExample) {
   EXPECT_EQ(f.host.Get("OLD.Export.REG"),
             Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\\SOFTWARE\\DEMO]", "\"Path\"=\"c:\\\\tools\\\\old\"",
                    "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", ""}));
-  EXPECT_EQ(f.host.events, (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD"),
-                                   Started("notepad.exe OLD.Export.REG", WindowState::Normal, false)}));
+  EXPECT_EQ(f.host.Messages(),
+            (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD")}));
+  EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG", "notepad.exe OLD.Export.REG"}));
+  EXPECT_EQ(f.host.waits, (std::vector<std::string>{Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
 }
 
 TEST(Clean, WorkedExampleImportedSilently) {
   Settings s;
   s.silentSwitch = " /s ";
   Fixture f(kDemo, s);
+  const std::string before = f.host.registry.Dump();
   std::string imported;
   f.host.onRun = [&](const std::string& line) {
-    if (line.starts_with("regedit.exe")) imported = f.host.Get("OLD.Clean.REG");
+    if (line.starts_with("regedit.exe  /s")) imported = f.host.Get("OLD.Clean.REG");
   };
   f.host.answers = {Answer::Yes};
   f.editor.Clean("old");
@@ -62,13 +80,17 @@ TEST(Clean, WorkedExampleImportedSilently) {
   EXPECT_EQ(f.host.Get("OLD.Backup.REG"),
             Lines({"REGEDIT4", "", "[HKEY_CURRENT_USER\\SOFTWARE\\DEMO]", "\"Path\"=\"c:\\\\tools\\\\old\"", "",
                    "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", ""}));
-  EXPECT_EQ(f.host.events,
+  EXPECT_EQ(f.host.Messages(),
             (Events{Msg(Counts("OLD", 1, 1, "Clean-Import wird angezeigt."), "vskReged 1.0: Clean OLD"),
-                    Started("notepad.exe OLD.Clean.REG", WindowState::Normal, false),
                     Msg("OLD.Clean.REG in die Registry importieren?", "vskRegEdit 1.0: Clean OLD", Buttons::YesNo),
-                    Started("regedit.exe  /s OLD.Clean.REG"), Del("OLD.Clean.REG")}));
+                    Msg(Imported("OLD.Clean.REG", "OLD.Backup.REG"), "vskRegEdit 1.0")}));
+  EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG", "notepad.exe OLD.Clean.REG",
+                                                     "regedit.exe  /s OLD.Clean.REG"}));
   EXPECT_FALSE(f.host.Has("OLD.Clean.REG"));
   EXPECT_TRUE(f.editor.Stale());
+  EXPECT_FALSE(f.host.registry.Find("HKEY_CURRENT_USER\\Software\\OldApp"));
+  EXPECT_FALSE(f.host.registry.Value("HKEY_CURRENT_USER\\Software\\Demo", "Path"));
+  EXPECT_EQ(f.Undo("OLD.Backup.REG"), before);
 }
 
 TEST(Clean, NoLeavesBothFilesAndKeepUntilQuitKeepsTheSnapshotFresh) {
@@ -96,10 +118,11 @@ const std::string kReplaceUndo = Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\
 // undo file puts back the snapshot's own lines.
 TEST(Replace, WorkedExampleKeepsLetterCaseAndUndoRestoresTheSnapshotLines) {
   Fixture f(kDemoReplace);
+  const std::string before = f.host.registry.Dump();
   std::string imported;
   bool undoBeforeImport = false;
   f.host.onRun = [&](const std::string& line) {
-    if (!line.starts_with("regedit.exe")) return;
+    if (line != "regedit.exe OLD.Replace.REG") return;
     imported = f.host.Get("OLD.Replace.REG");
     undoBeforeImport = f.host.Has("OLD.Backup.REG");
   };
@@ -108,15 +131,16 @@ TEST(Replace, WorkedExampleKeepsLetterCaseAndUndoRestoresTheSnapshotLines) {
   EXPECT_EQ(imported, kReplaceFile);
   EXPECT_TRUE(undoBeforeImport);
   EXPECT_EQ(f.host.Get("OLD.Backup.REG"), kReplaceUndo);
-  EXPECT_EQ(
-      f.host.events,
-      (Events{Msg(Counts("OLD", 1, 1, "Replace-Import wird angezeigt."), "vskReged 1.0: Replace OLD"),
-              Started("notepad.exe OLD.Replace.REG", WindowState::Normal, false),
-              Msg("OLD.Replace.REG in die Registry importieren?", "vskRegEdit 1.0: Replace OLD", Buttons::YesNo),
-              Del("OLD.Replace.REG.Backup.tmp"), Started("regedit.exe OLD.Replace.REG"), Del("OLD.Replace.REG")}));
+  EXPECT_EQ(f.host.Messages(),
+            (Events{Msg(Counts("OLD", 1, 1, "Replace-Import wird angezeigt."), "vskReged 1.0: Replace OLD"),
+                    Msg("OLD.Replace.REG in die Registry importieren?", "vskRegEdit 1.0: Replace OLD", Buttons::YesNo),
+                    Msg(Imported("OLD.Replace.REG", "OLD.Backup.REG"), "vskRegEdit 1.0")}));
   EXPECT_EQ(f.host.files.size(), 3u) << "snapshot, its notes and the undo file only";
   EXPECT_TRUE(f.host.Has(kNotesFile));
   EXPECT_TRUE(f.editor.Stale());
+  EXPECT_EQ(f.host.registry.Value("HKEY_CURRENT_USER\\Software\\newApp", "newName"),
+            (ValueBytes{kRegSz, std::string("x\0\0\0", 4)}));
+  EXPECT_EQ(f.Undo("OLD.Backup.REG"), before);
 }
 
 TEST(Replace, NoWritesNoUndoFileAndLeavesAnEarlierOne) {
@@ -127,6 +151,7 @@ TEST(Replace, NoWritesNoUndoFileAndLeavesAnEarlierOne) {
   EXPECT_EQ(f.host.Get("OLD.Replace.REG"), kReplaceFile);
   EXPECT_EQ(f.host.Get("OLD.Backup.REG"), "from Clean");
   EXPECT_FALSE(f.host.Has("OLD.Replace.REG.Backup.tmp"));
+  EXPECT_FALSE(f.host.Has("OLD.Backup.2.REG"));
   EXPECT_FALSE(f.editor.Stale());
 }
 
@@ -148,7 +173,7 @@ TEST(Commands, NothingFoundSaysSoAndLeavesNoFile) {
     EXPECT_EQ(messages[0], Msg("Es gibt keinen Registry-Eintrag mit MISSING", "vskRegEdit 1.0")) << c.name;
     EXPECT_EQ(f.host.files.size(), 2u) << c.name << ": only the snapshot and its notes are left";
     EXPECT_TRUE(f.host.Has(kNotesFile)) << c.name;
-    EXPECT_TRUE(f.host.Runs().empty()) << c.name;
+    EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG"})) << c.name;
   }
 }
 
@@ -157,7 +182,8 @@ TEST(Commands, CountMuteShowsTheFileWithoutTheCountMessage) {
   mute.countMute = true;
   Fixture f(kDemo, mute);
   f.editor.Export("old");
-  EXPECT_EQ(f.host.events, (Events{Started("notepad.exe OLD.Export.REG", WindowState::Normal, false)}));
+  EXPECT_TRUE(f.host.Messages().empty());
+  EXPECT_EQ(f.host.Runs().back(), "notepad.exe OLD.Export.REG");
   f.host.answers = {Answer::No};
   f.editor.Clean("old");
   EXPECT_EQ(f.host.Messages().size(), 1u) << "only the import question";
@@ -198,37 +224,63 @@ TEST(Commands, ThreeBlanksAreSearchedAsTheyStand) {
   EXPECT_EQ(f.host.Get("___.Export.REG"), Lines({"REGEDIT4", "", "", "[HKEY_CURRENT_USER\\A]", "\"x\"=\"a   b\""}));
 }
 
-// Files that cannot be written would make an import that cannot be undone.
-TEST(Commands, AnUnwritableResultOrUndoFileIsReportedAndNothingIsImported) {
+// Files that cannot be written would make an import that cannot be undone;
+// a file the text editor would be shown must be there. Nothing that looks
+// like an undo file is left behind.
+TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
   struct Case {
     const char* failing;
-    bool replace;
+    const char* command;
     bool onCreate;
   };
-  for (const Case c : {Case{"OLD.Backup.REG", false, true}, Case{"OLD.Clean.REG", false, false},
-                       Case{"OLD.Replace.REG", true, false}, Case{"OLD.Replace.REG.Backup.tmp", true, true}}) {
+  for (const Case c : {Case{"OLD.Clean.REG.Backup.tmp", "clean", true}, Case{"OLD.Clean.REG.Backup.tmp", "clean", false},
+                       Case{"OLD.Clean.REG", "clean", false}, Case{"OLD.Replace.REG", "replace", false},
+                       Case{"OLD.Replace.REG.undo.tmp", "replace", true}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
+                       Case{"OLD.Export.REG", "export", true}, Case{"OLD.Export.REG", "export", false}}) {
     Fixture f(kDemoReplace);
     (c.onCreate ? f.host.failCreate : f.host.failWrite).insert(Upper(c.failing));
-    if (c.replace)
+    const std::string command = c.command;
+    if (command == "replace") {
       f.editor.Replace("old", "new");
-    else
+    } else if (command == "clean") {
       f.editor.Clean("old");
+    } else {
+      f.editor.Export("old");
+    }
     const Events messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.failing;
-    EXPECT_NE(messages[0].text.find(Ansi("vollständig geschrieben")), std::string::npos) << messages[0].text;
-    EXPECT_TRUE(f.host.Runs().empty()) << c.failing;
+    EXPECT_EQ(messages[0].text, Ansi("Die Datei ") + c.failing + Ansi(" konnte nicht vollständig geschrieben werden.\r") +
+                                    Ansi(command == "export" ? "Das Ergebnis kann nicht angezeigt werden."
+                                                             : "Es wird nichts importiert."));
+    EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG"})) << c.failing;
+    for (const auto& [key, file] : f.host.files)
+      EXPECT_TRUE(key.find(".BACKUP.REG") == std::string::npos && key.find(".BACKUP.2.REG") == std::string::npos)
+          << file.first;
   }
 }
 
-TEST(Replace, UndoFileThatCannotBeWrittenStopsTheImport) {
+// A RegWriter that loses a write says so when it is closed, even where the
+// file itself closes well.
+TEST(Commands, AWriteThatFailsMakesTheFileIncomplete) {
+  struct FailingWrite final : OutputFile {
+    bool Write(const void*, std::size_t) override { return false; }
+    bool Close() override { return true; }
+  };
+  RegWriter writer(std::make_unique<FailingWrite>());
+  writer.Header();
+  EXPECT_FALSE(writer.Close());
+}
+
+TEST(Replace, AnUndoFileThatCannotGetItsNameStopsTheImport) {
   Fixture f(kDemoReplace);
-  f.host.failWrite.insert("OLD.BACKUP.REG");
+  f.host.failDelete.insert("OLD.REPLACE.REG.BACKUP.TMP");  // it cannot be renamed either
   f.host.answers = {Answer::Yes};
   f.editor.Replace("old", "new");
   const Events messages = f.host.Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[2].title, "vskRegEdit 1.0");
-  for (const std::string& line : f.host.Runs()) EXPECT_FALSE(line.starts_with("regedit.exe")) << line;
+  EXPECT_EQ(messages[2].text, Ansi("Die Datei OLD.Backup.REG konnte nicht vollständig geschrieben werden.\r"
+                                   "Es wird nichts importiert."));
+  for (const std::string& line : f.host.Runs()) EXPECT_NE(line, "regedit.exe OLD.Replace.REG");
   EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
   EXPECT_FALSE(f.editor.Stale());
 }
@@ -412,56 +464,48 @@ TEST(Jump, NamesTheTopOfTheTreeAsTheRegistryEditorsLastkeyDoes) {
 // ".Backup." in it so that Quit keeps it. The file system decides which
 // names are one: letter case and umlaut case are ignored.
 TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
-  const std::string before = Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\k]",
-                                    "\"a\"=\"zq\xFCm\"", "\"b\"=\"zq\xDCm\"", ""});
-  const std::string after = Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k]", ""});
-  FakeHost host;
-  host.Put("!ALL.REG", before);
-  // A new snapshot shows the registry after the first import.
-  host.onRun = [&](const std::string& line) {
-    if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", after);
-  };
-  Editor editor(host, {});
-  host.answers = {Answer::Yes};
-  editor.Clean("zqclean");
-  const std::string undo = host.Get("ZQCLEAN.Backup.REG");
+  Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\k]",
+                   "\"a\"=\"zq\xFCm\"", "\"b\"=\"zq\xDCm\"", ""}));
+  f.host.answers = {Answer::Yes};
+  f.editor.Clean("zqclean");
+  const std::string undo = f.host.Get("ZQCLEAN.Backup.REG");
   EXPECT_EQ(undo, Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\"", ""}));
 
   // Renewed: nothing left to clean; the undo file stays as it is.
-  host.answers = {Answer::Yes};
-  editor.Clean("zqclean");
-  EXPECT_EQ(host.Messages().back().text, "Es gibt keinen Registry-Eintrag mit ZQCLEAN");
-  EXPECT_EQ(host.Get("ZQCLEAN.Backup.REG"), undo);
-  EXPECT_FALSE(host.Has("ZQCLEAN.Backup.2.REG")) << "a run that found nothing leaves no file";
+  f.host.answers = {Answer::Yes};
+  f.editor.Clean("zqclean");
+  EXPECT_EQ(f.host.Messages().back().text, "Es gibt keinen Registry-Eintrag mit ZQCLEAN");
+  EXPECT_EQ(f.host.Get("ZQCLEAN.Backup.REG"), undo);
+  EXPECT_FALSE(f.host.Has("ZQCLEAN.Backup.2.REG")) << "a run that found nothing leaves no file";
 
-  // The old snapshot kept: the same lines again, answered No, and a Replace
+  // The key back: the same lines again, answered No, and a Replace
   // answered Yes: each gets a name of its own.
-  host.Put("!ALL.REG", before);
-  host.answers = {Answer::No, Answer::No};
-  editor.Clean("zqclean");
-  EXPECT_EQ(host.Get("ZQCLEAN.Backup.REG"), undo);
-  EXPECT_EQ(host.Get("ZQCLEAN.Backup.2.REG"), undo);
-  host.answers = {Answer::No, Answer::Yes};
-  editor.Replace("zqclean", "ZqDone");
-  EXPECT_EQ(host.Get("ZQCLEAN.Backup.REG"), undo);
-  EXPECT_EQ(host.Get("ZQCLEAN.Backup.2.REG"), undo);
-  EXPECT_EQ(host.Get("ZQCLEAN.Backup.3.REG"),
+  f.host.registry.Import(undo);
+  f.host.answers = {Answer::Yes, Answer::No};
+  f.editor.Clean("zqclean");
+  EXPECT_EQ(f.host.Get("ZQCLEAN.Backup.REG"), undo);
+  EXPECT_EQ(f.host.Get("ZQCLEAN.Backup.2.REG"), undo);
+  f.host.answers = {Answer::No, Answer::Yes};
+  f.editor.Replace("zqclean", "ZqDone");
+  EXPECT_EQ(f.host.Get("ZQCLEAN.Backup.REG"), undo);
+  EXPECT_EQ(f.host.Get("ZQCLEAN.Backup.2.REG"), undo);
+  EXPECT_EQ(f.host.Get("ZQCLEAN.Backup.3.REG"),
             Lines({"REGEDIT4", "", "", "[-HKEY_USERS\\T\\ZqDone]", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\""}));
 
   // "zqüm" and "ZQÜM" name the same file.
-  host.answers = {Answer::No, Answer::Yes};
-  editor.Clean("zq\xFCm");
-  ASSERT_TRUE(host.Has("ZQ\xFCM.Backup.REG"));
-  const std::string umlaut = host.Get("ZQ\xFCM.Backup.REG");
-  host.answers = {Answer::No, Answer::Yes};
-  editor.Clean("ZQ\xDCM");
-  EXPECT_EQ(host.Get("ZQ\xFCM.Backup.REG"), umlaut);
-  EXPECT_TRUE(host.Has("ZQ\xDCM.Backup.2.REG"));
+  f.host.answers = {Answer::No, Answer::No, Answer::Yes};
+  f.editor.Clean("zq\xFCm");
+  ASSERT_TRUE(f.host.Has("ZQ\xFCM.Backup.REG"));
+  const std::string umlaut = f.host.Get("ZQ\xFCM.Backup.REG");
+  f.host.answers = {Answer::No, Answer::Yes};
+  f.editor.Clean("ZQ\xDCM");
+  EXPECT_EQ(f.host.Get("ZQ\xFCM.Backup.REG"), umlaut);
+  EXPECT_TRUE(f.host.Has("ZQ\xDCM.Backup.2.REG"));
   // Quit keeps them all.
-  editor.Quit();
+  f.editor.Quit();
   for (const char* name : {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQ\xFCM.Backup.REG",
                            "ZQ\xDCM.Backup.2.REG"})
-    EXPECT_TRUE(host.Has(name)) << name;
+    EXPECT_TRUE(f.host.Has(name)) << name;
 }
 
 // The registry editor that cannot be started is reported; nothing counts
@@ -471,37 +515,41 @@ TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
   const test::Event failed = Msg(
       Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
       "vskRegEdit 1.0");
-  Fixture clean(kDemo);
-  clean.host.missingPrograms.insert("regedit.exe");
-  clean.host.answers = {Answer::Yes};
-  clean.editor.Clean("old");
-  EXPECT_EQ(clean.host.Messages().back(), failed);
-  EXPECT_TRUE(clean.host.Has("OLD.Clean.REG"));
-  EXPECT_TRUE(clean.host.Has("OLD.Backup.REG"));
-  EXPECT_FALSE(clean.editor.Stale());
-
-  Fixture replace(kDemoReplace);
-  replace.host.missingPrograms.insert("regedit.exe");
-  replace.host.answers = {Answer::Yes};
-  replace.editor.Replace("old", "new");
-  EXPECT_EQ(replace.host.Messages().back().text,
-            Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
-                 "importiert."));
-  EXPECT_TRUE(replace.host.Has("OLD.Replace.REG"));
-  EXPECT_FALSE(replace.host.Has("OLD.Backup.REG"));
-  EXPECT_FALSE(replace.editor.Stale());
+  for (const bool replace : {false, true}) {
+    Fixture f(replace ? kDemoReplace : kDemo);
+    // The registry editor makes the snapshot, then is gone.
+    f.host.onRun = [&](const std::string& line) {
+      if (line == "regedit.exe /e !ALL.REG") f.host.missingPrograms.insert("regedit.exe");
+    };
+    f.host.answers = {Answer::Yes};
+    if (replace) {
+      f.editor.Replace("old", "new");
+      EXPECT_EQ(f.host.Messages().back().text,
+                Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
+                     "importiert."));
+      EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
+      EXPECT_FALSE(f.host.Has("OLD.Backup.REG"));
+    } else {
+      f.editor.Clean("old");
+      EXPECT_EQ(f.host.Messages().back(), failed);
+      EXPECT_TRUE(f.host.Has("OLD.Clean.REG"));
+      EXPECT_TRUE(f.host.Has("OLD.Backup.REG"));
+    }
+    EXPECT_FALSE(f.editor.Stale());
+  }
 }
 
 // The Unicode export is converted and its notes kept beside the snapshot:
-// the count message says what was left out and why, also in a later run
-// that finds the snapshot left behind. A snapshot without notes of its own
-// is checked for stray 0x1A bytes.
+// the count message says what was left out and why. A later run that finds
+// the snapshot left behind exports with it; a change makes it anew.
 TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   std::u16string text =
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\T\\Zqn\u0141ukasz]\r\n\"v\"=\"1\"\r\n\r\n"
       u"[HKEY_USERS\\T\\ZqnPlain]\r\n\"a\"=\"1\"\r\n\r\n";
   const std::string unicode = test::Utf16(text);
   FakeHost host;
+  host.regedit = true;
+  host.registry.Load(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqnPlain]", "\"a\"=\"1\"", ""}));
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", unicode);
   };
@@ -517,20 +565,33 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
     editor.Clean("zqn");
     EXPECT_EQ(host.Messages().front().text, counts) << "run " << run;
     EXPECT_EQ(host.Get("ZQN.Clean.REG"), Lines({"REGEDIT4", "", "[-HKEY_USERS\\T\\ZqnPlain]", "\"a\"=\"1\"", ""}));
-    EXPECT_EQ(host.Runs().size(), run == 0 ? 2u : 1u) << "the second run keeps the snapshot";
+    EXPECT_EQ(host.Runs().size(), 2u) << "a change always acts on a snapshot of its own run";
+    host.events.clear();
+    editor.Export("zqn");
+    EXPECT_EQ(host.Runs().size(), 1u) << "only the text editor";
+    EXPECT_NE(host.Get("ZQN.Export.REG").find("[HKEY_USERS\\T\\Zqn?ukasz]"), std::string::npos);
   }
 
-  host.Put("!ALL.REG",
-           Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
+  // A snapshot without notes of its own is made anew; one that the
+  // registry editor writes in the REGEDIT4 form is checked for 0x1A bytes.
+  host.onRun = [&](const std::string& line) {
+    if (line == "regedit.exe /e !ALL.REG")
+      host.Put("!ALL.REG",
+               Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
+  };
   host.files.erase(FakeHost::Fold(kNotesFile));
   Editor editor(host, {});
+  host.events.clear();
+  editor.Export("zqn");
+  EXPECT_EQ(host.Runs().front(), "regedit.exe /e !ALL.REG");
+  EXPECT_TRUE(host.Has(kNotesFile));
+  host.registry.Load(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
   host.events.clear();
   host.answers = {Answer::No};
   editor.Clean("zqn");
   EXPECT_NE(host.Messages().front().text.find(
                 " 1" + Ansi(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
             std::string::npos);
-  EXPECT_TRUE(host.Has(kNotesFile));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A host for the editor's tests: files live in memory, questions are
 // answered from a script, and every message, program start and deletion is
-// recorded as it happened.
+// recorded as it happened. With regedit on, the registry editor's export
+// and import act on an in-memory registry.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "reged/RegedHost.h"
 #include "reged/RegFormat.h"
+#include "reged/RegedHost.h"
 #include "reged/Text.h"
+#include "reged/tests/FakeRegistry.h"
 
 namespace vsk::reged::test {
 
@@ -93,6 +95,7 @@ class FakeHost : public Host {
   std::set<std::string> failCreate;  // upper-cased names that cannot be created
   std::set<std::string> failWrite;   // upper-cased names whose writes fail
   std::set<std::string> failDelete;
+  std::set<std::string> failRead;    // upper-cased names that cannot be opened for reading
   std::set<std::string> missingPrograms;  // first word of command lines that cannot start
   std::function<void(const std::string&)> onRun;
 
@@ -134,8 +137,21 @@ class FakeHost : public Host {
     events.push_back({"run", commandLine, "", Buttons::Ok, state, wait});
     const std::string program = commandLine.substr(0, commandLine.find(' '));
     if (missingPrograms.count(program)) return false;
+    if (regedit) RegistryEditor(commandLine);
     if (onRun) onRun(commandLine);
     return true;
+  }
+  void RegistryEditor(const std::string& commandLine) {
+    if (commandLine == "regedit.exe /e !ALL.REG") {
+      if (!failCreate.count(Fold("!ALL.REG"))) Put("!ALL.REG", registry.Export());
+      return;
+    }
+    if (!commandLine.starts_with("regedit.exe ")) return;
+    std::string file = commandLine.substr(12);
+    while (file.starts_with(' ')) file.erase(0, 1);
+    if (file.starts_with("/s ")) file.erase(0, 3);
+    if (file.starts_with("/e ")) return;
+    if (Has(file) && !failRead.count(Fold(file))) registry.Import(Get(file));
   }
   std::optional<std::string> GetEnv(const std::string& name) override {
     const auto it = env.find(name);
@@ -156,7 +172,18 @@ class FakeHost : public Host {
     if (failDelete.count(Fold(name))) return false;
     return files.erase(Fold(name)) != 0;
   }
+  bool Rename(const std::string& from, const std::string& to) override {
+    events.push_back({"rename", from + " -> " + to, "", Buttons::Ok});
+    const auto it = files.find(Fold(from));
+    if (it == files.end() || files.count(Fold(to)) != 0 || failDelete.count(Fold(from))) return false;
+    auto file = std::move(it->second);
+    files.erase(it);
+    file.first = to;
+    files[Fold(to)] = std::move(file);
+    return true;
+  }
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
+    if (failRead.count(Fold(name))) return nullptr;
     const auto it = files.find(Fold(name));
     if (it == files.end()) return nullptr;
     return std::make_unique<StringInput>(it->second.second);
@@ -168,11 +195,28 @@ class FakeHost : public Host {
     return std::make_unique<StringOutput>(file.second, failWrite.count(Fold(name)) != 0);
   }
   std::uint64_t Now() override { return ++clock; }
-  KeyRead ReadKey(const std::string&, KeyState&, std::vector<RegistryValue>*) override { return KeyRead::Missing; }
-  void BeginWait(const std::string& what) override { events.push_back({"wait", what, "", Buttons::Ok}); }
-  void EndWait() override { events.push_back({"wait", "", "", Buttons::Ok}); }
+  KeyRead ReadKey(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) override {
+    ++keysRead;
+    if (unreadableKeys.count(Fold(path))) return KeyRead::Unreadable;
+    return registry.Read(path, state, values);
+  }
+  void BeginWait(const std::string& what) override {
+    EXPECT_FALSE(waiting) << "waits do not nest: " << what;
+    waiting = true;
+    waits.push_back(what);
+  }
+  void EndWait() override {
+    EXPECT_TRUE(waiting);
+    waiting = false;
+  }
 
   std::uint64_t clock = 1000;
+  FakeRegistry registry{clock};
+  bool regedit = false;
+  std::set<std::string> unreadableKeys;  // folded paths
+  unsigned long keysRead = 0;
+  std::vector<std::string> waits;
+  bool waiting = false;
 };
 
 // UTF-16LE with byte-order mark, as the registry editor's "/e" writes it.

@@ -85,7 +85,12 @@ std::vector<std::string> ExportLines(const std::string& name, const ValueBytes& 
 void DumpKey(const FakeRegistry::Key& key, const std::string& path, std::string& out) {
   static constexpr char kDigits[] = "0123456789abcdef";
   out += "[" + path + "]\n";
-  for (const auto& [name, value] : key.values) {
+  // Windows keeps values in the order they were made, Wine sorted: a state
+  // is the same in either order.
+  std::vector<std::pair<std::string, ValueBytes>> values = key.values;
+  std::sort(values.begin(), values.end(),
+            [](const auto& a, const auto& b) { return RegistryFold(a.first) < RegistryFold(b.first); });
+  for (const auto& [name, value] : values) {
     out += "  " + name + " " + std::to_string(value.type) + ":";
     for (const char c : value.data) {
       out += kDigits[static_cast<unsigned char>(c) >> 4];

@@ -48,15 +48,13 @@ const std::string kRenewal = Ansi(
     "Export (empfohlen)\r\rNEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \rkeinen Einfluss auf die "
     "folgenden Aktionen hat.");
 
-// A host whose registry editor writes the snapshot for the switches it knows.
+// A host whose registry editor exports a small registry, counting its
+// exports.
 struct RegeditHost : FakeHost {
-  explicit RegeditHost(bool knowsA, std::string form = "REGEDIT4\r\n\r\n") {
-    onRun = [this, knowsA, form](const std::string& line) {
-      if (line == "regedit.exe /e !ALL.REG" || (knowsA && line == "regedit.exe /a !ALL.REG")) {
-        ++exports;
-        Put("!ALL.REG", form);
-      }
-    };
+  RegeditHost() {
+    regedit = true;
+    registry.Load("REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\"v\"=\"1\"\r\n\r\n");
+    onRun = [this](const std::string& line) { exports += line == "regedit.exe /e !ALL.REG"; };
   }
   int exports = 0;
 };
@@ -78,19 +76,20 @@ TEST(EnsureSnapshot, MakesAndRenewsTheSnapshotAsTheStaleFlagSays) {
       {"missing, stale, no: exported once", false, true, Answer::No, 1},
   };
   for (const Case& c : cases) {
-    RegeditHost host(true);
+    RegeditHost host;
     host.env["OS"] = "Windows_NT";
-    if (c.present || c.stale) host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
-    Settings settings;
-    Editor editor(host, settings);
+    Editor editor(host, {});
+    if (c.present) editor.EnsureSnapshot();
     if (c.stale) {
       // An import made the snapshot stale.
       host.answers = {Answer::Yes};
-      editor.Clean("old");
-      host.events.clear();
-      host.exports = 0;
+      editor.Clean("v\"=");
+      ASSERT_TRUE(editor.Stale()) << c.name;
+      host.registry.Load("REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\"v\"=\"1\"\r\n\r\n");
       if (!c.present) host.files.erase("!ALL.REG");
     }
+    host.events.clear();
+    host.exports = 0;
     if (c.answer) host.answers = {*c.answer};
     EXPECT_TRUE(editor.EnsureSnapshot()) << c.name;
     EXPECT_EQ(host.exports, c.exports) << c.name;
@@ -104,13 +103,13 @@ TEST(EnsureSnapshot, MakesAndRenewsTheSnapshotAsTheStaleFlagSays) {
 }
 
 TEST(EnsureSnapshot, AskedAgainByEveryLaterCommand) {
-  RegeditHost host(true);
-  host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
+  RegeditHost host;
   Editor editor(host, {});
   host.answers = {Answer::Yes};
-  editor.Clean("old");
+  editor.Clean("v\"=");
+  ASSERT_TRUE(editor.Stale());
   int questions = 0;
-  host.answers = {Answer::Yes, Answer::No, Answer::No};
+  host.answers = {Answer::Yes, Answer::No};
   editor.Export("old");
   editor.Export("old");
   host.answers = {Answer::No, Answer::No};
@@ -135,7 +134,7 @@ TEST(EnsureSnapshot, AlwaysExportsWithSlashEWhateverOsAndUsernameSay) {
       {std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    RegeditHost host(true);
+    RegeditHost host;
     if (c.os) host.env["OS"] = *c.os;
     if (c.user) host.env["USERNAME"] = *c.user;
     Editor editor(host, {});
@@ -152,15 +151,12 @@ TEST(EnsureSnapshot, AlwaysExportsWithSlashEWhateverOsAndUsernameSay) {
 
 // A renewal that cannot be made must not leave the stale snapshot in use.
 TEST(EnsureSnapshot, AnOlderSnapshotDoesNotPassForARenewedOne) {
-  RegeditHost host(false);
-  host.env["OS"] = "Windows_NT";
-  host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
+  RegeditHost host;
   Editor editor(host, {});
   host.answers = {Answer::Yes};
-  editor.Clean("old");
+  editor.Clean("v\"=");
   ASSERT_TRUE(editor.Stale());
   host.missingPrograms.insert("regedit.exe");
-  host.Put("!ALL.REG", "REGEDIT4\r\n\r\n[HKEY_USERS\\old]\r\n\r\n");
   host.events.clear();
   host.answers = {Answer::Yes};
   EXPECT_FALSE(editor.EnsureSnapshot());
@@ -169,23 +165,32 @@ TEST(EnsureSnapshot, AnOlderSnapshotDoesNotPassForARenewedOne) {
 }
 
 TEST(EnsureSnapshot, NoSnapshotAtAllStopsTheCommandWithAMessage) {
-  const auto noSnapshot = test::Msg(Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei "
-                                         "!ALL.REG geschrieben.\rDer Befehl wird nicht ausgeführt."),
-                                    "vskRegEdit 1.0");
-  for (int command = 0; command < 3; ++command) {
-    FakeHost host;
-    host.missingPrograms.insert("regedit.exe");
-    Editor editor(host, {});
-    if (command == 0) editor.Export("old");
-    if (command == 1) editor.Clean("old");
-    if (command == 2) editor.Replace("old", "new");
-    EXPECT_EQ(host.Messages(), (std::vector<test::Event>{noSnapshot})) << command;
-    EXPECT_TRUE(host.files.empty()) << command << ": no result file is left";
+  const auto cannotStart = test::Msg(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r"
+                                          "Der Befehl wird nicht ausgeführt."),
+                                     "vskRegEdit 1.0");
+  const auto wroteNothing = test::Msg(Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei "
+                                           "!ALL.REG geschrieben.\rDer Befehl wird nicht ausgeführt."),
+                                      "vskRegEdit 1.0");
+  for (const bool missing : {true, false}) {
+    for (int command = 0; command < 3; ++command) {
+      FakeHost host;
+      if (missing) host.missingPrograms.insert("regedit.exe");
+      Editor editor(host, {});
+      if (command == 0) editor.Export("old");
+      if (command == 1) editor.Clean("old");
+      if (command == 2) editor.Replace("old", "new");
+      EXPECT_EQ(host.Messages(), (std::vector<test::Event>{missing ? cannotStart : wroteNothing})) << command;
+      EXPECT_TRUE(host.files.empty()) << command << ": no result file is left";
+    }
   }
 }
 
 TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
-  RegeditHost host(false, test::Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\u00DC]\r\n\r\n"));
+  RegeditHost host;
+  host.regedit = false;
+  host.onRun = [&](const std::string&) {
+    host.Put("!ALL.REG", test::Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\u00DC]\r\n\r\n"));
+  };
   Editor editor(host, {});
   EXPECT_TRUE(editor.EnsureSnapshot());
   EXPECT_EQ(host.Get("!ALL.REG"), "REGEDIT4\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n");
@@ -197,7 +202,11 @@ TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
 // keys lost characters: a snapshot whose notes cannot be kept is not used,
 // nor left behind for a later run that would take it for a faithful one.
 TEST(EnsureSnapshot, ASnapshotWhoseNotesCannotBeKeptIsNotUsed) {
-  RegeditHost host(false, test::Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\u0141]\r\n\r\n"));
+  RegeditHost host;
+  host.regedit = false;
+  host.onRun = [&](const std::string&) {
+    host.Put("!ALL.REG", test::Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\\u0141]\r\n\r\n"));
+  };
   host.failWrite.insert(FakeHost::Fold(kNotesFile));
   Editor editor(host, {});
   EXPECT_FALSE(editor.EnsureSnapshot());

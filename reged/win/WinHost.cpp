@@ -217,6 +217,10 @@ std::vector<std::string> WinHost::Find(const std::string& pattern) {
 
 bool WinHost::Delete(const std::string& name) { return ::DeleteFileA(name.c_str()) != 0; }
 
+bool WinHost::Rename(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), 0) != 0;
+}
+
 std::unique_ptr<InputFile> WinHost::OpenRead(const std::string& name) {
   UniqueFileHandle file(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

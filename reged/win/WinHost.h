@@ -18,6 +18,7 @@ class WinHost final : public Host {
   bool Exists(const std::string& name) override;
   std::vector<std::string> Find(const std::string& pattern) override;
   bool Delete(const std::string& name) override;
+  bool Rename(const std::string& from, const std::string& to) override;
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> Create(const std::string& name) override;
   std::uint64_t Now() override;
