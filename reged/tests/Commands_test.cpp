@@ -35,22 +35,7 @@ std::string Imported(const std::string& result, const std::string& undo) {
   return result + Ansi(" wurde importiert.\r\rRückgängig machen: ") + undo + " importieren.";
 }
 
-// The registry holds what the snapshot shows, and the registry editor
-// exports and imports it: the first command makes the snapshot.
-struct Fixture {
-  explicit Fixture(const std::string& snapshot, Settings settings = {}) : editor(host, std::move(settings)) {
-    host.regedit = true;
-    host.registry.Load(snapshot);
-  }
-  // Imports an undo file as the user would and tells whether the registry
-  // is back to what it was.
-  std::string Undo(const std::string& undoFile) {
-    host.registry.Import(host.Get(undoFile));
-    return host.registry.Dump();
-  }
-  FakeHost host;
-  Editor editor;
-};
+using test::Fixture;
 
 TEST(Export, WorkedExample) {
   Fixture f(kDemo);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "reged/Editor.h"
 #include "reged/RegFormat.h"
 #include "reged/RegedHost.h"
 #include "reged/Text.h"
@@ -25,8 +26,8 @@ namespace vsk::reged::test {
 // In-memory input over a string.
 class StringInput final : public InputFile {
  public:
-  explicit StringInput(std::string data, std::size_t maxRead = static_cast<std::size_t>(-1))
-      : data_(std::move(data)), maxRead_(maxRead) {}
+  explicit StringInput(std::string data, std::size_t maxRead = static_cast<std::size_t>(-1), std::uint64_t claimed = 0)
+      : data_(std::move(data)), maxRead_(maxRead), claimed_(claimed) {}
   std::size_t Read(void* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, data_.size() - pos_, maxRead_});
     std::memcpy(buffer, data_.data() + pos_, n);
@@ -37,12 +38,15 @@ class StringInput final : public InputFile {
     pos_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data_.size()));
     return true;
   }
-  std::uint64_t Size() override { return data_.size(); }
+  // A file that says it is larger than what can be read of it (a copy cut
+  // short under the reader).
+  std::uint64_t Size() override { return data_.size() + claimed_; }
 
  private:
   std::string data_;
   std::size_t pos_ = 0;
   std::size_t maxRead_;
+  std::uint64_t claimed_;
 };
 
 class StringOutput final : public OutputFile {
@@ -96,6 +100,7 @@ class FakeHost : public Host {
   std::set<std::string> failWrite;   // upper-cased names whose writes fail
   std::set<std::string> failDelete;
   std::set<std::string> failRead;    // upper-cased names that cannot be opened for reading
+  std::set<std::string> readsShort;  // upper-cased names whose reads end before their size
   std::set<std::string> missingPrograms;  // first word of command lines that cannot start
   std::function<void(const std::string&)> onRun;
 
@@ -151,7 +156,13 @@ class FakeHost : public Host {
     while (file.starts_with(' ')) file.erase(0, 1);
     if (file.starts_with("/s ")) file.erase(0, 3);
     if (file.starts_with("/e ")) return;
-    if (Has(file) && !failRead.count(Fold(file))) registry.Import(Get(file));
+    if (!Has(file) || failRead.count(Fold(file)) || importedLines == 0) return;
+    std::string text = Get(file);
+    // An import that ends early: only so many lines reach the registry.
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < importedLines && at != std::string::npos; ++n) at = text.find("\r\n", at + 1);
+    if (at != std::string::npos) text.resize(at + 2);
+    registry.Import(text);
   }
   std::optional<std::string> GetEnv(const std::string& name) override {
     const auto it = env.find(name);
@@ -186,7 +197,8 @@ class FakeHost : public Host {
     if (failRead.count(Fold(name))) return nullptr;
     const auto it = files.find(Fold(name));
     if (it == files.end()) return nullptr;
-    return std::make_unique<StringInput>(it->second.second);
+    return std::make_unique<StringInput>(it->second.second, static_cast<std::size_t>(-1),
+                                         readsShort.count(Fold(name)) ? 16 : 0);
   }
   std::unique_ptr<OutputFile> Create(const std::string& name) override {
     if (failCreate.count(Fold(name))) return nullptr;
@@ -213,10 +225,27 @@ class FakeHost : public Host {
   std::uint64_t clock = 1000;
   FakeRegistry registry{clock};
   bool regedit = false;
+  std::size_t importedLines = static_cast<std::size_t>(-1);  // 0: the registry editor imports nothing
   std::set<std::string> unreadableKeys;  // folded paths
   unsigned long keysRead = 0;
   std::vector<std::string> waits;
   bool waiting = false;
+};
+
+// The registry holds what the snapshot shows, and the registry editor
+// exports and imports it: the first command makes the snapshot.
+struct Fixture {
+  explicit Fixture(const std::string& snapshot, Settings settings = {}) : editor(host, std::move(settings)) {
+    host.regedit = true;
+    host.registry.Load(snapshot);
+  }
+  // Imports an undo file as the user would; the registry as it is then.
+  std::string Undo(const std::string& undoFile) {
+    host.registry.Import(host.Get(undoFile));
+    return host.registry.Dump();
+  }
+  FakeHost host;
+  Editor editor;
 };
 
 // UTF-16LE with byte-order mark, as the registry editor's "/e" writes it.

@@ -240,6 +240,12 @@ bool FakeRegistry::Import(const std::string& file) {
   return true;
 }
 
+void FakeRegistry::Plant(const std::string& path, const std::string& name, const ValueBytes& value) {
+  std::optional<std::string> text = std::move(loadedText_);
+  if (Key* key = Create(path, 0)) Set(*key, name, value, 0);
+  loadedText_ = std::move(text);
+}
+
 void FakeRegistry::SetValue(const std::string& path, const std::string& name, const ValueBytes& value) {
   const std::uint64_t time = ++clock_;
   if (Key* key = Create(path, time)) Set(*key, name, value, time);

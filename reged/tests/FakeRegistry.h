@@ -42,6 +42,10 @@ class FakeRegistry {
   // Unicode form after its byte-order mark); false when it is no REG file.
   bool Import(const std::string& file);
 
+  // A value as the registry holds it, which the export then shows as it
+  // does (a string cut at a NUL, say): stamped as old, the text kept.
+  void Plant(const std::string& path, const std::string& name, const ValueBytes& value);
+
   // Changes made by others, stamped now.
   void SetValue(const std::string& path, const std::string& name, const ValueBytes& value);
   void DeleteValue(const std::string& path, const std::string& name);
