@@ -242,6 +242,21 @@ Counts ScanClean(InputFile& snapshot, std::string_view needle, const KnownFacts&
   return scan.Run(snapshot, blockSize);
 }
 
+WrittenFiles WriteCleanFiles(Host& host, InputFile& snapshot, std::string_view needle, const KnownFacts& known,
+                             const std::string& cleanName, const std::string& undoName) {
+  RegWriter clean(host.Create(cleanName));
+  clean.Header();
+  RegWriter undo(host.Create(undoName));
+  undo.Header();
+  WrittenFiles files;
+  files.counts = ScanClean(snapshot, needle, known, clean, undo);
+  const bool cleanWritten = clean.Close();
+  const bool undoWritten = undo.Close();
+  files.written = cleanWritten && undoWritten;
+  files.failedFile = cleanWritten ? undoName : cleanName;
+  return files;
+}
+
 void Editor::Clean(std::string_view cleanField) {
   const std::optional<std::string> search = PrepareSearchString(cleanField);
   if (!search) return;
@@ -255,17 +270,7 @@ void Editor::Clean(std::string_view cleanField) {
   // agrees with it: a failed write leaves nothing that looks like one.
   change.pendingUndo = change.resultName + ".Backup.tmp";
   change.scan = [this, &change](InputFile& snapshot, const KnownFacts& known) {
-    RegWriter clean(host_.Create(change.resultName));
-    clean.Header();
-    RegWriter undo(host_.Create(change.pendingUndo));
-    undo.Header();
-    Scanned scanned;
-    scanned.counts = ScanClean(snapshot, change.search, known, clean, undo);
-    const bool cleanWritten = clean.Close();
-    const bool undoWritten = undo.Close();
-    scanned.written = cleanWritten && undoWritten;
-    scanned.failedFile = cleanWritten ? change.pendingUndo : change.resultName;
-    return scanned;
+    return WriteCleanFiles(host_, snapshot, change.search, known, change.resultName, change.pendingUndo);
   };
   RunChange(change);
 }

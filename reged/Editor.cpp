@@ -106,7 +106,6 @@ bool Editor::EnsureSnapshot(bool forChange) {
 }
 
 bool Editor::MakeSnapshot() {
-  WaitScope wait(host_, Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …"));
   madeThisRun_ = false;
   notes_ = SnapshotNotes();
   // An older snapshot must not pass for the new one when the registry
@@ -116,109 +115,68 @@ bool Editor::MakeSnapshot() {
     return false;
   }
   host_.Delete(kNotesFile);
-  snapshotTime_ = host_.Now();
-  // "/e" writes the Unicode form wherever the registry editor has one (and
-  // REGEDIT4 where it has not): only from the Unicode form can the
-  // conversion tell which names lose characters in the ANSI code page.
-  if (!host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true)) {
-    host_.Message(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r"
-                       "Der Befehl wird nicht ausgeführt."),
-                  kTitle, Buttons::Ok);
-    return false;
+  std::optional<std::string> problem;
+  {
+    WaitScope wait(host_, Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …"));
+    snapshotTime_ = host_.Now();
+    // "/e" writes the Unicode form wherever the registry editor has one
+    // (and REGEDIT4 where it has not): only from the Unicode form can the
+    // conversion tell which names lose characters in the ANSI code page.
+    if (!host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true)) {
+      problem = Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rDer Befehl wird nicht ausgeführt.");
+    } else {
+      problem = TakeNewSnapshot();
+    }
   }
-  if (!TakeNewSnapshot()) {
+  if (problem) {
     host_.Delete(kSnapshotFile);
     host_.Delete(kNotesFile);
+    host_.Message(*problem, kTitle, Buttons::Ok);
     return false;
   }
   madeThisRun_ = true;
   return true;
 }
 
-bool Editor::TakeNewSnapshot() {
-  if (!host_.Exists(kSnapshotOpenName)) {
-    ShowNoSnapshot();
-    return false;
-  }
+std::optional<std::string> Editor::TakeNewSnapshot() {
+  const auto snapshot = [](const char* what) {
+    return Ansi("Die Export-Basis !ALL.REG ") + Ansi(what) + Ansi(".\rDer Befehl wird nicht ausgeführt.");
+  };
+  const char* const unreadable =
+      "kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht";
+  const char* const cut = "ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende geschrieben";
+  if (!host_.Exists(kSnapshotOpenName)) return NoSnapshotText();
   std::unique_ptr<InputFile> in = host_.OpenRead(kSnapshotOpenName);
-  if (!in) {
-    ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
-    return false;
-  }
+  if (!in) return snapshot(unreadable);
   SnapshotNotes notes;
   if (IsUnicodeExport(*in)) {
     // An export cut short (the registry editor ended early, the disk full)
     // lacks the empty line behind its last section, or half a character.
-    if (in->Size() % 2 != 0 || !EndsWhole(*in, std::string_view("\r\0\n\0\r\0\n\0", 8))) {
-      ShowSnapshot("ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende geschrieben");
-      return false;
-    }
+    if (in->Size() % 2 != 0 || !EndsWhole(*in, std::string_view("\r\0\n\0\r\0\n\0", 8))) return snapshot(cut);
     std::unique_ptr<OutputFile> converted = host_.Create(kConvertedSnapshot);
     bool ok = converted && ConvertUnicodeExport(*in, *converted, &notes);
     if (converted) ok = converted->Close() && ok;
     in.reset();
-    ok = ok && CopyBytes(kConvertedSnapshot, kSnapshotFile);
+    ok = ok && CopyFileBytes(host_, kConvertedSnapshot, kSnapshotFile);
     host_.Delete(kConvertedSnapshot);
-    if (!ok) {
-      ShowSnapshot("kann nicht vollständig geschrieben werden (Datenträger voll?)");
-      return false;
-    }
+    if (!ok) return snapshot("kann nicht vollständig geschrieben werden (Datenträger voll?)");
     in = host_.OpenRead(kSnapshotOpenName);
-    if (!in) {
-      ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
-      return false;
-    }
+    if (!in) return snapshot(unreadable);
   } else {
-    if (!BeginsWith(*in, "REGEDIT4\r\n")) {
-      ShowNoSnapshot();
-      return false;
-    }
-    if (!EndsWhole(*in, "\r\n\r\n")) {
-      ShowSnapshot("ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende geschrieben");
-      return false;
-    }
+    if (!BeginsWith(*in, "REGEDIT4\r\n")) return NoSnapshotText();
+    if (!EndsWhole(*in, "\r\n\r\n")) return snapshot(cut);
     // A snapshot no conversion of ours has seen: its 0x1A bytes can still
     // be found.
-    if (!in->Seek(0)) return false;
+    if (!in->Seek(0)) return snapshot(unreadable);
     notes = CheckSnapshot(*in);
   }
   // Without its notes a snapshot would pass for one that lost nothing.
   RegWriter file(host_.Create(kNotesFile));
   file.Bytes(notes.Serialize(in->Size()));
   in.reset();
-  if (!file.Close()) {
-    ShowSnapshot("kann nicht verwendet werden: Die Datei !ALL.REG.notes kann nicht geschrieben werden");
-    return false;
-  }
+  if (!file.Close()) return snapshot("kann nicht verwendet werden: Die Datei !ALL.REG.notes kann nicht geschrieben werden");
   notes_ = std::move(notes);
-  return true;
-}
-
-bool Editor::CopyBytes(const std::string& from, const std::string& to, std::uint64_t skip, std::string_view prefix) {
-  std::unique_ptr<InputFile> in = host_.OpenRead(from);
-  if (!in) return false;
-  const std::uint64_t size = in->Size();
-  if (skip > size || (skip > 0 && !in->Seek(skip))) return false;
-  std::unique_ptr<OutputFile> out = host_.Create(to);
-  if (!out) return false;
-  bool ok = prefix.empty() || out->Write(prefix.data(), prefix.size());
-  std::vector<char> block(256 * 1024);
-  std::uint64_t copied = 0;
-  while (ok) {
-    const std::size_t got = in->Read(block.data(), block.size());
-    if (got == 0) break;
-    ok = out->Write(block.data(), got);
-    copied += got;
-  }
-  ok = out->Close() && ok;
-  return ok && copied == size - skip;
-}
-
-bool Editor::PutFront(const std::string& name, const std::string& front) {
-  const std::string body = name + ".tmp";
-  bool ok = CopyBytes(name, body) && CopyBytes(body, name, kHeader.size(), std::string(kHeader) + front);
-  host_.Delete(body);
-  return ok;
+  return std::nullopt;
 }
 
 std::optional<std::string> Editor::FreeUndoName(const std::string& resultName, const char* infix) {
@@ -247,7 +205,7 @@ std::optional<Counts> Editor::ScanAgreeing(const Change& change) {
   int rescans = 0;
   const auto dropFiles = [&] { host_.Delete(change.pendingUndo); };
   for (;;) {
-    Scanned scanned;
+    WrittenFiles scanned;
     {
       std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
       if (!snapshot) {
@@ -493,10 +451,9 @@ Editor::Outcome Editor::VerifyImport(const std::string& resultName) {
 // ---------------------------------------------------------------------------
 // The boxes
 
-void Editor::ShowNoSnapshot() {
-  host_.Message(Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
-                     "geschrieben.\rDer Befehl wird nicht ausgeführt."),
-                kTitle, Buttons::Ok);
+std::string Editor::NoSnapshotText() {
+  return Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
+              "geschrieben.\rDer Befehl wird nicht ausgeführt.");
 }
 
 void Editor::ShowSnapshot(const char* what) {

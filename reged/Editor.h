@@ -22,9 +22,6 @@
 
 namespace vsk::reged {
 
-// What every REG file the editor writes begins with.
-inline constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
-
 class Editor {
  public:
   Editor(Host& host, Settings settings);
@@ -48,14 +45,6 @@ class Editor {
   const Settings& settings() const { return settings_; }
 
  private:
-  // What a scan of Clean or Replace left: its counts, whether both files
-  // are complete, and keys a new scan has to leave out.
-  struct Scanned {
-    Counts counts;
-    bool written = false;
-    std::string failedFile;  // the file that could not be written
-    std::vector<std::string> tooLongBelow;
-  };
   struct Change {
     const char* command;  // "Clean" or "Replace"
     const char* infix;    // of the result file's name: ".Clean." or ".Replace."
@@ -65,7 +54,7 @@ class Editor {
     std::string pendingUndo;  // the undo file until it gets its name
     // Replace's undo file gets its name only once the import is confirmed.
     bool undoNamedAfterYes = false;
-    std::function<Scanned(InputFile& snapshot, const KnownFacts& known)> scan;
+    std::function<WrittenFiles(InputFile& snapshot, const KnownFacts& known)> scan;
   };
   // Clean and Replace: scan until the registry agrees with the files,
   // show them, import after the user's Yes and report what happened.
@@ -81,11 +70,12 @@ class Editor {
   // False (and the user told) when no whole snapshot could be made.
   bool MakeSnapshot();
   // Checks a snapshot just written and brings a Unicode export into the
-  // REGEDIT4 form; its notes are written beside it.
-  bool TakeNewSnapshot();
+  // REGEDIT4 form; its notes are written beside it. What went wrong, for
+  // the user, when it cannot be used.
+  std::optional<std::string> TakeNewSnapshot();
   bool LoadNotes(std::uint64_t snapshotSize);
 
-  void ShowNoSnapshot();
+  static std::string NoSnapshotText();
   void ShowSnapshot(const char* what);
   void ShowWriteFailed(const std::string& fileName, bool import = true);
   void ShowCounts(const char* command, const std::string& search, const Counts& counts, const char* lastLine);
@@ -99,9 +89,6 @@ class Editor {
   // ".Replace.") that no file holds yet: an undo file is never overwritten.
   // Nothing (and the user told) when a bounded number of tries finds none.
   std::optional<std::string> FreeUndoName(const std::string& resultName, const char* infix);
-  // Puts lines between the header of a written REG file and its body.
-  bool PutFront(const std::string& name, const std::string& front);
-  bool CopyBytes(const std::string& from, const std::string& to, std::uint64_t skip = 0, std::string_view prefix = {});
 
   Host& host_;
   Settings settings_;

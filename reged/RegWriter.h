@@ -4,6 +4,7 @@
 // could not be created, or a failed write, makes Close() report false; the
 // lines are then dropped silently.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,5 +39,15 @@ class RegWriter {
   std::string buffer_;
   bool good_ = true;
 };
+
+// Copies a file's bytes from skip on into a new file that begins with
+// prefix; false unless every byte arrived.
+bool CopyFileBytes(Host& host, const std::string& from, const std::string& to, std::uint64_t skip = 0,
+                   std::string_view prefix = {});
+// Puts lines between the header of a written REG file and its body.
+bool InsertAfterHeader(Host& host, const std::string& name, std::string_view lines);
+
+// What every REG file the editor writes begins with.
+inline constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
 
 }  // namespace vsk::reged

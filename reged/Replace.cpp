@@ -684,6 +684,24 @@ ReplaceResult ScanReplace(InputFile& snapshot, std::string_view needle, std::str
   return scan.Run(snapshot, blockSize);
 }
 
+WrittenFiles WriteReplaceFiles(Host& host, InputFile& snapshot, std::string_view needle,
+                               std::string_view typedReplacement, const KnownFacts& known,
+                               const std::string& replaceName, const std::string& undoName) {
+  RegWriter out(host.Create(replaceName));
+  out.Header();
+  RegWriter undo(host.Create(undoName));
+  undo.Header();
+  WrittenFiles files;
+  const ReplaceResult result = ScanReplace(snapshot, needle, typedReplacement, known, out, undo);
+  files.counts = result.counts;
+  files.tooLongBelow = result.tooLongBelow;
+  const bool outWritten = out.Close() && InsertAfterHeader(host, replaceName, result.replaceFront);
+  const bool undoWritten = undo.Close() && InsertAfterHeader(host, undoName, result.undoFront);
+  files.written = outWritten && undoWritten;
+  files.failedFile = outWritten ? undoName : replaceName;
+  return files;
+}
+
 void Editor::Replace(std::string_view searchField, std::string_view replacementField) {
   const std::optional<std::string> search = PrepareSearchString(searchField);
   if (!search || replacementField.empty() || replacementField.size() > 127) return;
@@ -697,24 +715,10 @@ void Editor::Replace(std::string_view searchField, std::string_view replacementF
   // waits, whole, under a name of its own; its body before that.
   change.pendingUndo = change.resultName + ".Backup.tmp";
   change.undoNamedAfterYes = true;
-  const std::string body = change.resultName + ".undo.tmp";
   const std::string replacement(replacementField);
-  change.scan = [this, &change, body, replacement](InputFile& snapshot, const KnownFacts& known) {
-    RegWriter out(host_.Create(change.resultName));
-    out.Header();
-    RegWriter undo(host_.Create(body));
-    Scanned scanned;
-    const ReplaceResult result = ScanReplace(snapshot, change.search, replacement, known, out, undo);
-    scanned.counts = result.counts;
-    scanned.tooLongBelow = result.tooLongBelow;
-    bool outWritten = out.Close();
-    const bool undoWritten = undo.Close();
-    if (outWritten && !result.replaceFront.empty()) outWritten = PutFront(change.resultName, result.replaceFront);
-    const bool undoReady = undoWritten && CopyBytes(body, change.pendingUndo, 0, std::string(kHeader) + result.undoFront);
-    host_.Delete(body);
-    scanned.written = outWritten && undoReady;
-    scanned.failedFile = !outWritten ? change.resultName : !undoWritten ? body : change.pendingUndo;
-    return scanned;
+  change.scan = [this, &change, replacement](InputFile& snapshot, const KnownFacts& known) {
+    return WriteReplaceFiles(host_, snapshot, change.search, replacement, known, change.resultName,
+                             change.pendingUndo);
   };
   RunChange(change);
 }

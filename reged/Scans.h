@@ -55,4 +55,19 @@ struct ReplaceResult {
 ReplaceResult ScanReplace(InputFile& snapshot, std::string_view needle, std::string_view typedReplacement,
                           const KnownFacts& known, RegWriter& out, RegWriter& undo, std::size_t blockSize = 1 << 20);
 
+// The files of Clean and Replace as the editor writes them, each made anew:
+// Clean's clean file and undo file; Replace's replace file and undo file,
+// each with its front. What is left for the editor beside them.
+struct WrittenFiles {
+  Counts counts;
+  bool written = false;    // every file complete
+  std::string failedFile;  // the first that is not
+  std::vector<std::string> tooLongBelow;
+};
+WrittenFiles WriteCleanFiles(Host& host, InputFile& snapshot, std::string_view needle, const KnownFacts& known,
+                             const std::string& cleanName, const std::string& undoName);
+WrittenFiles WriteReplaceFiles(Host& host, InputFile& snapshot, std::string_view needle,
+                               std::string_view typedReplacement, const KnownFacts& known,
+                               const std::string& replaceName, const std::string& undoName);
+
 }  // namespace vsk::reged

@@ -2,7 +2,8 @@
 //
 // Runs the scan of Export (or Clean, or Replace) over a snapshot file
 // without any dialog or question, writes the result file (and the undo file)
-// into the current directory and prints the key and value counts.
+// into the current directory as the program writes them, fronts included,
+// and prints the key and value counts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
@@ -65,11 +67,33 @@ class FdOutput final : public OutputFile {
   int fd_;
 };
 
-std::unique_ptr<OutputFile> Create(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return nullptr;
-  return std::make_unique<FdOutput>(fd);
-}
+// The files of the current directory; the scans ask for nothing else.
+class PosixHost final : public Host {
+ public:
+  Answer Message(const std::string&, const std::string&, Buttons) override { return Answer::No; }
+  bool Run(const std::string&, WindowState, bool) override { return false; }
+  std::optional<std::string> GetEnv(const std::string&) override { return std::nullopt; }
+  bool Exists(const std::string& name) override { return ::access(name.c_str(), F_OK) == 0; }
+  std::vector<std::string> Find(const std::string&) override { return {}; }
+  bool Delete(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+  std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdInput>(fd);
+  }
+  std::unique_ptr<OutputFile> Create(const std::string& name) override {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdOutput>(fd);
+  }
+  std::uint64_t Now() override { return 0; }
+  KeyRead ReadKey(const std::string&, KeyState&, std::vector<RegistryValue>*) override { return KeyRead::Missing; }
+  void BeginWait(const std::string&) override {}
+  void EndWait() override {}
+};
 
 }  // namespace
 
@@ -90,30 +114,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the text must hold 3 to 127 characters\n");
     return 2;
   }
+  PosixHost host;
   Counts counts;
+  bool written = true;
   if (argc == 3) {
-    RegWriter out(Create(ResultFileName(*search, ".Export.REG")));
+    RegWriter out(host.Create(ResultFileName(*search, ".Export.REG")));
     out.Header();
     counts = ScanExport(snapshot, *search, out);
-    out.Close();
+    written = out.Close();
   } else if (argc == 4) {
     const std::string name = ResultFileName(*search, ".Clean.REG");
-    RegWriter clean(Create(name));
-    RegWriter undo(Create(ReplaceAll(name, ".Clean.", ".Backup.")));
-    clean.Header();
-    undo.Header();
-    counts = ScanClean(snapshot, *search, SnapshotNotes(), clean, undo);
-    clean.Close();
-    undo.Close();
+    const WrittenFiles files =
+        WriteCleanFiles(host, snapshot, *search, KnownFacts(), name, ReplaceAll(name, ".Clean.", ".Backup."));
+    counts = files.counts;
+    written = files.written;
   } else {
     const std::string name = ResultFileName(*search, ".Replace.REG");
-    RegWriter out(Create(name));
-    RegWriter undo(Create(ReplaceAll(name, ".Replace.", ".Backup.")));
-    out.Header();
-    undo.Header();
-    counts = ScanReplace(snapshot, *search, argv[4], SnapshotNotes(), out, undo).counts;
-    out.Close();
-    undo.Close();
+    const WrittenFiles files = WriteReplaceFiles(host, snapshot, *search, argv[4], KnownFacts(), name,
+                                                 ReplaceAll(name, ".Replace.", ".Backup."));
+    counts = files.counts;
+    written = files.written;
+  }
+  if (!written) {
+    std::fprintf(stderr, "a file could not be written\n");
+    return 1;
   }
   std::printf("%lu keys %lu values\n", counts.keys, counts.values);
   return 0;

@@ -220,7 +220,7 @@ TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
   };
   for (const Case c : {Case{"OLD.Clean.REG.Backup.tmp", "clean", true}, Case{"OLD.Clean.REG.Backup.tmp", "clean", false},
                        Case{"OLD.Clean.REG", "clean", false}, Case{"OLD.Replace.REG", "replace", false},
-                       Case{"OLD.Replace.REG.undo.tmp", "replace", true}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
+                       Case{"OLD.Replace.REG.Backup.tmp", "replace", false}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
                        Case{"OLD.Export.REG", "export", true}, Case{"OLD.Export.REG", "export", false}}) {
     Fixture f(kDemoReplace);
     (c.onCreate ? f.host.failCreate : f.host.failWrite).insert(Upper(c.failing));
