@@ -49,6 +49,8 @@ class StringInput final : public InputFile {
   std::uint64_t claimed_;
 };
 
+// With fail, every write fails while the file closes well: the writer must
+// notice the writes.
 class StringOutput final : public OutputFile {
  public:
   explicit StringOutput(std::string& target, bool fail = false) : target_(target), fail_(fail) { target_.clear(); }
@@ -57,7 +59,7 @@ class StringOutput final : public OutputFile {
     target_.append(static_cast<const char*>(data), size);
     return true;
   }
-  bool Close() override { return !fail_; }
+  bool Close() override { return true; }
 
  private:
   std::string& target_;
