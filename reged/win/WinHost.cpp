@@ -192,8 +192,8 @@ bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) 
     pump_.WaitFor(process.Get());
   } else {
     // A program left running (the text editor) gets its window up, and
-    // takes the foreground with it, before the next question appears:
-    // otherwise it comes up over the question, or takes the keyboard from it.
+    // takes the foreground, before the next question appears: otherwise it
+    // comes up over the question, or takes the keyboard from it.
     ::WaitForInputIdle(process.Get(), kInputIdleWait);
     for (DWORD waited = 0; waited < kForegroundWait; waited += kPoll) {
       DWORD owner = 0;
