@@ -21,8 +21,11 @@ int RunProgram(HINSTANCE instance) {
   EditorSink sink(editor);
   RegedDialog dialog(sink);
   if (!dialog.Create(instance)) return 1;
+  host.SetMainWindow(dialog.Handle());
   dialog.Show();
   dialog.Run();
+  // Run has destroyed the dialog.
+  host.SetMainWindow(nullptr);
   return 0;
 }
 

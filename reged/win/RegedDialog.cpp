@@ -147,6 +147,9 @@ void RegedDialog::RunCommand(Command&& command) {
   } catch (const std::exception& error) {
     std::wstring text = WideFromUtf8("Der Befehl wurde abgebrochen: ") + WideFromAnsi(error.what());
     ::MessageBoxW(nullptr, text.c_str(), WideFromUtf8("vskReged 1.0").c_str(), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    ::MessageBoxW(nullptr, WideFromUtf8("Der Befehl wurde abgebrochen.").c_str(), WideFromUtf8("vskReged 1.0").c_str(),
+                  MB_OK | MB_ICONERROR);
   }
 }
 

@@ -68,9 +68,78 @@ struct WindowTraits {
   static void Close(Handle handle) noexcept { ::DestroyWindow(handle); }
 };
 
+struct GdiTraits {
+  using Handle = HGDIOBJ;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { ::DeleteObject(handle); }
+};
+
+// Opening a root with an empty sub path gives back the predefined root
+// itself, which is never closed.
+struct RegistryKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool IsPredefined(Handle key) noexcept {
+    const auto value = reinterpret_cast<ULONG_PTR>(key);
+    return value >= 0x80000000u && value <= 0x80000006u;
+  }
+  static void Close(Handle key) noexcept {
+    if (!IsPredefined(key)) ::RegCloseKey(key);
+  }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueGdiObject = UniqueHandle<GdiTraits>;
+using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+
+// A GDI object of a known type.
+template <typename T>
+class Gdi {
+ public:
+  Gdi() noexcept = default;
+  explicit Gdi(T h) noexcept : obj_(h) {}
+  T Get() const noexcept { return static_cast<T>(obj_.Get()); }
+  explicit operator bool() const noexcept { return static_cast<bool>(obj_); }
+  void Reset(T h = nullptr) noexcept { obj_.Reset(h); }
+  T Release() noexcept { return static_cast<T>(obj_.Release()); }
+
+ private:
+  UniqueGdiObject obj_;
+};
+using UniqueFont = Gdi<HFONT>;
+
+// GetDC / ReleaseDC.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND hwnd) noexcept : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
+  ~WindowDc() {
+    if (dc_) ::ReleaseDC(hwnd_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const noexcept { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// Selects an object into a DC and puts the old one back when it goes.
+class SelectGuard {
+ public:
+  SelectGuard(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), old_(obj ? ::SelectObject(dc, obj) : nullptr) {}
+  ~SelectGuard() {
+    if (old_) ::SelectObject(dc_, old_);
+  }
+  SelectGuard(const SelectGuard&) = delete;
+  SelectGuard& operator=(const SelectGuard&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
 
 }  // namespace vsk::reged::win

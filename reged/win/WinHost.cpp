@@ -18,9 +18,11 @@ constexpr DWORD kPoll = 20;
 
 class WinInputFile final : public InputFile {
  public:
-  explicit WinInputFile(UniqueFileHandle file) : file_(std::move(file)) {}
+  WinInputFile(UniqueFileHandle file, MessagePump& pump) : file_(std::move(file)), pump_(pump) {}
 
   std::size_t Read(void* buffer, std::size_t size) override {
+    // A snapshot of hundreds of megabytes is read while the wait is shown.
+    pump_.DuringLongWork();
     auto* out = static_cast<char*>(buffer);
     std::size_t total = 0;
     // ReadFile takes a DWORD count; split larger requests.
@@ -47,13 +49,16 @@ class WinInputFile final : public InputFile {
 
  private:
   UniqueFileHandle file_;
+  MessagePump& pump_;
 };
 
 // Buffers small writes: the commands write line by line, and one WriteFile
 // per line makes a large result file slow.
 class WinOutputFile final : public OutputFile {
  public:
-  explicit WinOutputFile(UniqueFileHandle file) : file_(std::move(file)) { buffer_.reserve(kBufferSize); }
+  WinOutputFile(UniqueFileHandle file, MessagePump& pump) : file_(std::move(file)), pump_(pump) {
+    buffer_.reserve(kBufferSize);
+  }
 
   ~WinOutputFile() override {
     if (file_) Flush();
@@ -62,7 +67,12 @@ class WinOutputFile final : public OutputFile {
   bool Write(const void* data, std::size_t size) override {
     if (!file_) return false;
     const char* bytes = static_cast<const char*>(data);
-    if (buffer_.size() + size > kBufferSize && !Flush()) return false;
+    if (buffer_.size() + size > kBufferSize) {
+      // Once per buffer, not per line: the commands write line by line.
+      // Never from the destructor's flush, which may run while unwinding.
+      pump_.DuringLongWork();
+      if (!Flush()) return false;
+    }
     if (size >= kBufferSize) return WriteAll(bytes, size);
     buffer_.append(bytes, size);
     return ok_;
@@ -101,17 +111,10 @@ class WinOutputFile final : public OutputFile {
   }
 
   UniqueFileHandle file_;
+  MessagePump& pump_;
   std::string buffer_;
   bool ok_ = true;
 };
-
-// Keys opened to be read are never predefined roots, so each is closed.
-struct KeyTraits {
-  using Handle = HKEY;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle key) noexcept { ::RegCloseKey(key); }
-};
-using UniqueKey = UniqueHandle<KeyTraits>;
 
 HKEY RootKey(std::wstring_view name) {
   static const struct {
@@ -132,7 +135,33 @@ HKEY RootKey(std::wstring_view name) {
 
 KeyRead ReadFailure(LONG result) { return result == ERROR_FILE_NOT_FOUND ? KeyRead::Missing : KeyRead::Unreadable; }
 
+std::uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// A key line's path split into its root and the path below it. No key has
+// an empty name, so a path with an empty part ("A\\B", a backslash at
+// either end) names none, although the registry opens some of them as if
+// the empty part were not there.
+bool SplitKeyPath(const std::wstring& path, HKEY& root, std::wstring& below) {
+  const std::size_t slash = path.find(L'\\');
+  root = RootKey(std::wstring_view(path).substr(0, slash));
+  if (root == nullptr) return false;
+  below = slash == std::wstring::npos ? std::wstring() : path.substr(slash + 1);
+  if (slash != std::wstring::npos && below.empty()) return false;
+  if (!below.empty() && (below.front() == L'\\' || below.back() == L'\\' || below.find(L"\\\\") != std::wstring::npos))
+    return false;
+  return true;
+}
+
 }  // namespace
+
+WinHost::~WinHost() { EndWait(); }
+
+void WinHost::SetMainWindow(HWND dialog) {
+  mainWindow_ = dialog;
+  pump_.SetDialog(dialog);
+}
 
 Answer WinHost::Message(const std::string& text, const std::string& title, Buttons buttons) {
   // No owner window: the box stands on its own. It comes up in front of
@@ -146,19 +175,21 @@ Answer WinHost::Message(const std::string& text, const std::string& title, Butto
 }
 
 bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) {
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(state == WindowState::Normal ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE);
   PROCESS_INFORMATION info{};
-  // CreateProcess may write into the command line, so it gets its own copy.
-  std::string line = commandLine;
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  // CreateProcessW may write into the command line, so it gets its own copy.
+  std::wstring line = WideFromAnsi(commandLine);
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return false;
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);
   if (wait) {
-    ::WaitForSingleObject(process.Get(), INFINITE);
+    // The registry editor may take a minute on a large registry: the
+    // dialog and the wait window go on painting meanwhile.
+    pump_.WaitFor(process.Get());
   } else {
     // A program left running (the text editor) gets its window up, and
     // takes the foreground, before the next question appears: otherwise it
@@ -225,82 +256,95 @@ std::unique_ptr<InputFile> WinHost::OpenRead(const std::string& name) {
   UniqueFileHandle file(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return nullptr;
-  return std::make_unique<WinInputFile>(std::move(file));
+  return std::make_unique<WinInputFile>(std::move(file), pump_);
 }
 
 std::unique_ptr<OutputFile> WinHost::Create(const std::string& name) {
   UniqueFileHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
-  return std::make_unique<WinOutputFile>(std::move(file));
+  return std::make_unique<WinOutputFile>(std::move(file), pump_);
 }
 
-}  // namespace vsk::reged::win
-
-namespace vsk::reged::win {
-
+// The clock the registry stamps its keys with. Not the precise clock: on
+// Windows the key stamps come from the coarse one, and a precise "now" could
+// be later than the stamp of a key written after it.
 std::uint64_t WinHost::Now() {
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
-  return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return Ticks(now);
 }
 
 KeyRead WinHost::ReadKey(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) {
-  const std::wstring wide = WideFromAnsi(path);
-  const std::size_t slash = wide.find(L'\\');
-  HKEY root = RootKey(std::wstring_view(wide).substr(0, slash));
-  if (root == nullptr) return KeyRead::Missing;
-  const std::wstring sub = slash == std::wstring::npos ? std::wstring() : wide.substr(slash + 1);
-  // The registry editor of a 64-bit Windows exports the 64-bit view.
+  if (values) values->clear();
+  HKEY root = nullptr;
+  std::wstring below;
+  if (!SplitKeyPath(WideFromAnsi(path), root, below)) return KeyRead::Missing;
+  // The registry editor of a 64-bit Windows exports the 64-bit view. Only
+  // ever opened: a create would make the key that is asked about.
   HKEY opened = nullptr;
-  LONG result = ::RegOpenKeyExW(root, sub.c_str(), 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY,
-                                &opened);
+  LONG result =
+      ::RegOpenKeyExW(root, below.c_str(), 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &opened);
   if (result != ERROR_SUCCESS) return ReadFailure(result);
-  UniqueKey key(opened);
+  UniqueRegistryKey key(opened);
   DWORD subKeys = 0, valueCount = 0, maxName = 0, maxData = 0;
   FILETIME written{};
   result = ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &valueCount, &maxName,
                               &maxData, nullptr, &written);
   if (result != ERROR_SUCCESS) return ReadFailure(result);
-  state.lastWrite = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  state.lastWrite = Ticks(written);
   state.subKeys = subKeys;
   state.values = valueCount;
   if (!values) return KeyRead::Read;
-  values->clear();
+  // The longest name in characters without its terminator; data in bytes.
   std::wstring name(static_cast<std::size_t>(maxName) + 1, L'\0');
-  std::string data(maxData, '\0');
+  std::string data(std::max<DWORD>(maxData, 1), '\0');
   // By the count the key gave: some keys never answer "no more items".
   for (DWORD i = 0; i < valueCount; ++i) {
-    for (;;) {
-      DWORD nameSize = static_cast<DWORD>(name.size());
-      DWORD dataSize = static_cast<DWORD>(data.size());
-      DWORD type = 0;
+    DWORD nameSize = 0, dataSize = 0, type = 0;
+    // A value that grows between the question and the read asks for more
+    // room; one that keeps growing is given up on.
+    for (int attempt = 0;; ++attempt) {
+      nameSize = static_cast<DWORD>(name.size());
+      dataSize = static_cast<DWORD>(data.size());
       result = ::RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type,
                                reinterpret_cast<BYTE*>(data.data()), &dataSize);
-      if (result == ERROR_MORE_DATA) {
-        // The key changed since it was asked about: make room and read again.
-        name.resize(name.size() * 2 + 256);
-        data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
-        continue;
-      }
-      // Values deleted meanwhile: the caller sees fewer than counted.
-      if (result == ERROR_NO_MORE_ITEMS) return KeyRead::Read;
-      if (result != ERROR_SUCCESS) return ReadFailure(result);
-      RegistryValue value;
-      const std::wstring_view wideName(name.data(), nameSize);
-      value.name = AnsiFromWide(wideName);
-      value.nameExact = WideFromAnsi(value.name) == wideName;
-      value.type = type;
-      value.data.assign(data.data(), dataSize);
-      values->push_back(std::move(value));
-      break;
+      if (result != ERROR_MORE_DATA || attempt == 8) break;
+      name.resize(name.size() * 2);
+      data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
     }
+    // Values deleted meanwhile: the caller sees fewer than counted.
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS) {
+      values->clear();
+      return ReadFailure(result);
+    }
+    RegistryValue value;
+    const std::wstring_view wideName(name.data(), nameSize);
+    value.name = AnsiFromWide(wideName);
+    // The ANSI code page spells some names by best fit ("Łukasz" as
+    // "Lukasz"): only a name that comes back unchanged is the value's.
+    value.nameExact = WideFromAnsi(value.name) == wideName;
+    value.type = type;
+    value.data.assign(data.data(), dataSize);
+    values->push_back(std::move(value));
   }
   return KeyRead::Read;
 }
 
-void WinHost::BeginWait(const std::string&) { restoreCursor_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)); }
+void WinHost::BeginWait(const std::string& what) {
+  // Calls do not nest; a second one takes the place of the first.
+  wait_.reset();
+  // Wine puts a dialog on the X display only once its queued messages are
+  // handled; shown just after it, the wait window would end up behind it.
+  pump_.PumpQueued();
+  wait_ = std::make_unique<WaitWindow>(mainWindow_, WideFromAnsi(what));
+  pump_.BeginLongWork();
+}
 
-void WinHost::EndWait() { ::SetCursor(restoreCursor_); }
+void WinHost::EndWait() {
+  pump_.EndLongWork();
+  wait_.reset();
+}
 
 }  // namespace vsk::reged::win

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "reged/win/WinText.h"
@@ -354,17 +355,29 @@ TEST_F(RegedDialogTest, SystemCloseDuringACommandLetsItFinishFirst) {
   EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+// Whatever a command throws stops at the dialog: nothing unwinds through
+// the system's dialog code.
 TEST_F(RegedDialogTest, ACommandThatFailsIsReportedAndFreesTheDialog) {
-  sink.during = [](const Call& call) {
-    if (call.command == "Export") throw std::runtime_error("kaputt");
+  struct Case {
+    std::function<void()> fail;
+    const wchar_t* shown;
+  } cases[] = {
+      {[] { throw std::runtime_error("kaputt"); }, L"Der Befehl wurde abgebrochen: kaputt"},
+      {[] { throw 42; }, L"Der Befehl wurde abgebrochen."},
   };
-  BoxWatcher watcher(std::vector<int>{IDOK}, {dialog.Handle()});
-  Click(1024);
-  ASSERT_EQ(watcher.Seen().size(), 1u);
-  EXPECT_NE(watcher.Seen()[0].text.find(L"kaputt"), std::wstring::npos);
-  sink.during = nullptr;
-  Click(1023);
-  EXPECT_EQ(sink.calls.back().command, "Clean");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    sink.during = [&](const Call& call) {
+      if (call.command == "Export") c.fail();
+    };
+    BoxWatcher watcher(std::vector<int>{IDOK}, {dialog.Handle()});
+    Click(1024);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, c.shown);
+    sink.during = nullptr;
+    Click(1023);
+    EXPECT_EQ(sink.calls.back().command, "Clean");
+  }
 }
 
 }  // namespace

@@ -3,17 +3,12 @@
 #include <stdexcept>
 
 #include "reged/win/WinHandles.h"
+#include "reged/win/WinText.h"
 
 namespace vsk::reged::win::test {
 namespace {
 
-// Keys opened here are never predefined roots, so each is closed.
-struct KeyTraits {
-  using Handle = HKEY;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle key) noexcept { ::RegCloseKey(key); }
-};
-using UniqueKey = UniqueHandle<KeyTraits>;
+using UniqueKey = UniqueRegistryKey;
 
 UniqueKey OpenUserKey(const std::string& path, bool create) {
   HKEY key = nullptr;
@@ -47,6 +42,21 @@ void TestTree::Set(const std::string& key, const std::string& name, DWORD type, 
   if (!handle || ::RegSetValueExA(handle.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                   static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
     throw std::runtime_error("cannot set " + Path(key) + "\\" + name);
+}
+
+void TestTree::SetWide(const std::string& key, const std::wstring& name, DWORD type, const std::string& data) {
+  HKEY handle = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, WideFromAnsi(Path(key)).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &handle, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot create " + Path(key));
+  UniqueKey owner(handle);
+  if (::RegSetValueExW(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot set a value in " + Path(key));
+}
+
+void TestTree::MakeKey(const std::string& key) {
+  if (!OpenUserKey(Path(key), true)) throw std::runtime_error("cannot create " + Path(key));
 }
 
 bool TestTree::HasKey(const std::string& key) const { return static_cast<bool>(OpenUserKey(Path(key), false)); }

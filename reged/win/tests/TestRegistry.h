@@ -34,6 +34,9 @@ class TestTree {
 
   // key is relative to the tree ("" is its top); sub keys are made as needed.
   void Set(const std::string& key, const std::string& name, DWORD type, const std::string& data);
+  // Through the wide functions, for names the ANSI code page cannot spell.
+  void SetWide(const std::string& key, const std::wstring& name, DWORD type, const std::string& data);
+  void MakeKey(const std::string& key);
   bool HasKey(const std::string& key) const;
   std::optional<RegValue> Get(const std::string& key, const std::string& name) const;
 

@@ -1,5 +1,6 @@
 // The Win32 host against the real system under Wine: processes, the
-// environment, files of the working directory and message boxes.
+// environment, files of the working directory, message boxes, and keys
+// read from the real registry.
 
 #include "reged/win/WinHost.h"
 
@@ -7,11 +8,16 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
+#include "reged/win/tests/TestRegistry.h"
 #include "reged/win/tests/TestSupport.h"
 
 namespace vsk::reged::win {
@@ -20,6 +26,7 @@ namespace {
 using test::BoxWatcher;
 using test::ReadAll;
 using test::TempWorkDir;
+using test::TestTree;
 using test::WriteFileBytes;
 
 class WinHostTest : public ::testing::Test {
@@ -152,6 +159,236 @@ TEST_F(WinHostTest, MessageBoxesShowTheirTextAndGiveTheAnswer) {
   EXPECT_EQ(seen[0].text, test::Wide("Suche nach OLD erledigt. \r\r 1 Schlüssel"));
   EXPECT_EQ(seen[1].text, test::Wide("Sollen die vorhandenen Exportdateien gelöscht werden?"));
   EXPECT_EQ(seen[2].title, L"vskRegEdit 1.0: Clean OLD");
+}
+
+// The bytes of UTF-16 text as the registry keeps string data; the text
+// may hold NULs.
+std::string Utf16(std::wstring_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+std::string Bytes(std::initializer_list<unsigned> values) {
+  std::string bytes;
+  for (unsigned v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+struct WideValue {
+  std::wstring name;
+  DWORD type;
+  std::string data;
+};
+
+// The values of a key under HKEY_CURRENT_USER, read as the test's own check.
+std::vector<WideValue> EnumerateUserValues(const std::string& subPath) {
+  std::vector<WideValue> values;
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, WideFromAnsi(subPath).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return values;
+  UniqueRegistryKey key(opened);
+  for (DWORD i = 0;; ++i) {
+    std::wstring name(16384, L'\0');
+    std::string data(1 << 20, '\0');
+    DWORD nameSize = static_cast<DWORD>(name.size());
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    if (::RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                        &dataSize) != ERROR_SUCCESS)
+      break;
+    values.push_back({name.substr(0, nameSize), type, data.substr(0, dataSize)});
+  }
+  return values;
+}
+
+// The current user's key under HKEY_USERS, named as a full export names it.
+std::string UserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  UniqueKernelHandle owner(token);
+  alignas(TOKEN_USER) BYTE buffer[256];
+  DWORD size = 0;
+  if (!::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return {};
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return {};
+  std::string sid = AnsiFromWide(text);
+  ::LocalFree(text);
+  return sid;
+}
+
+const RegistryValue* WithData(const std::vector<RegistryValue>& values, DWORD type, const std::string& data) {
+  for (const RegistryValue& value : values)
+    if (value.type == type && value.data == data) return &value;
+  return nullptr;
+}
+
+class ReadKeyTest : public ::testing::Test {
+ protected:
+  WinHost host;
+  TestTree tree;
+};
+
+TEST_F(ReadKeyTest, ValuesOfEveryKindComeWithTheRegistrysOwnTypeAndBytes) {
+  std::string longBinary;
+  for (int i = 0; i < 100000; ++i) longBinary += static_cast<char>(i * 31 % 251);
+  const std::wstring longName(300, L'n');
+  struct Case {
+    std::wstring name;
+    DWORD type;
+    std::string data;
+    // The name in the core's text; nullopt where the code page cannot spell it.
+    std::optional<std::string> ansiName;
+  };
+  const Case cases[] = {
+      {L"", REG_SZ, Utf16({L"Standard\0", 9}), ""},
+      {L"sz", REG_SZ, Utf16({L"Hallo\0", 6}), "sz"},
+      {L"sz-nul", REG_SZ, Utf16({L"a\0b\0", 4}), "sz-nul"},
+      {L"sz-empty", REG_SZ, "", "sz-empty"},
+      {L"sz-odd", REG_SZ, Bytes({0x61, 0x00, 0x62}), "sz-odd"},
+      {L"expand", REG_EXPAND_SZ, Utf16({L"%TEMP%\\x\0", 10}), "expand"},
+      {L"multi", REG_MULTI_SZ, Utf16({L"a\0bc\0\0", 6}), "multi"},
+      {L"dword", REG_DWORD, Bytes({0x78, 0x56, 0x34, 0x12}), "dword"},
+      {L"dword-2", REG_DWORD, Bytes({0x01, 0x02}), "dword-2"},
+      {L"dword-be", REG_DWORD_BIG_ENDIAN, Bytes({0x12, 0x34, 0x56, 0x78}), "dword-be"},
+      {L"qword", REG_QWORD, Bytes({1, 2, 3, 4, 5, 6, 7, 8}), "qword"},
+      {L"binary-long", REG_BINARY, longBinary, "binary-long"},
+      {L"binary-empty", REG_BINARY, "", "binary-empty"},
+      {L"none", REG_NONE, Bytes({0x00, 0xFF}), "none"},
+      {L"link", REG_LINK, Utf16(L"\\Registry\\Machine"), "link"},
+      {L"resources", REG_RESOURCE_LIST, Bytes({1, 0, 0, 0}), "resources"},
+      {L"descriptor", REG_FULL_RESOURCE_DESCRIPTOR, Bytes({2, 0}), "descriptor"},
+      {L"requirements", REG_RESOURCE_REQUIREMENTS_LIST, Bytes({3}), "requirements"},
+      {L"own-type", 0x12345678, Bytes({0xAB}), "own-type"},
+      {test::Wide("Größe"), REG_SZ, Utf16({L"1\0", 2}), "Gr\xF6\xDF\x65"},
+      {longName, REG_SZ, Utf16({L"2\0", 2}), std::string(300, 'n')},
+      // Best fit would spell it "Lukasz", the name of the value beside it.
+      {test::Wide("Łukasz"), REG_SZ, Utf16({L"3\0", 2}), std::nullopt},
+      {L"Lukasz", REG_SZ, Utf16({L"4\0", 2}), "Lukasz"},
+      {test::Wide("中文-😀"), REG_SZ, Utf16({L"5\0", 2}), std::nullopt},
+  };
+  for (const Case& c : cases) tree.SetWide("", c.name, c.type, c.data);
+  tree.MakeKey("A");
+  tree.MakeKey("B");
+  tree.MakeKey("C\\Below");
+
+  KeyState state;
+  std::vector<RegistryValue> values;
+  ASSERT_EQ(host.ReadKey(tree.FullPath(), state, &values), KeyRead::Read);
+  EXPECT_EQ(state.subKeys, 3u);
+  EXPECT_EQ(state.values, std::size(cases));
+  ASSERT_EQ(values.size(), std::size(cases));
+
+  // Every value once, as the wide functions give it.
+  const std::vector<WideValue> enumerated = EnumerateUserValues(tree.SubPath());
+  ASSERT_EQ(enumerated.size(), std::size(cases));
+  for (const WideValue& wide : enumerated) {
+    const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.name == wide.name; });
+    ASSERT_NE(c, std::end(cases));
+    SCOPED_TRACE(Utf8FromWide(c->name.substr(0, 20)));
+    EXPECT_EQ(wide.type, c->type);
+    EXPECT_EQ(wide.data, c->data);
+    // Each case's data tells it from the others.
+    const RegistryValue* read = WithData(values, wide.type, wide.data);
+    ASSERT_NE(read, nullptr) << "type and bytes differ from the registry's";
+    EXPECT_EQ(read->nameExact, c->ansiName.has_value());
+    if (c->ansiName) {
+      EXPECT_EQ(read->name, *c->ansiName);
+    }
+  }
+}
+
+TEST_F(ReadKeyTest, AKeyIsNamedAsAKeyLineNamesIt) {
+  tree.Set("Named", "v", REG_DWORD, std::string("\x01\0\0\0", 4));
+  tree.MakeKey("Named\\Child");
+  const std::string below = tree.SubPath() + "\\Named";
+  const std::string sid = UserSid();
+  ASSERT_FALSE(sid.empty());
+  // Wine's full export names the current user's keys under HKEY_USERS.
+  const std::string paths[] = {
+      "HKEY_CURRENT_USER\\" + below,
+      "hkey_current_user\\" + below,
+      "HKEY_USERS\\" + sid + "\\" + below,
+      "Hkey_Users\\" + sid + "\\" + below,
+  };
+  KeyState first;
+  ASSERT_EQ(host.ReadKey(paths[0], first, nullptr), KeyRead::Read);
+  EXPECT_EQ(first.subKeys, 1u);
+  EXPECT_EQ(first.values, 1u);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    KeyState state;
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(host.ReadKey(path, state, &values), KeyRead::Read);
+    EXPECT_EQ(state.lastWrite, first.lastWrite);
+    EXPECT_EQ(state.subKeys, 1u);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, "v");
+  }
+  KeyState root;
+  EXPECT_EQ(host.ReadKey("HKEY_USERS", root, nullptr), KeyRead::Read);
+  EXPECT_GE(root.subKeys, 1u);
+}
+
+TEST_F(ReadKeyTest, AMissingKeyIsReportedAndNeverMade) {
+  tree.MakeKey("There");
+  const std::string top = tree.FullPath();
+  struct Case {
+    std::string path;
+    const char* madeIfCreated;  // below the tree; nullptr: nothing there to check
+  } cases[] = {
+      {top + "\\Nope", "Nope"},
+      {top + "\\Nope\\Deeper", "Nope"},
+      {top + "\\There\\Nope", "There\\Nope"},
+      // Not named as a key line names it.
+      {"HKCU\\" + tree.SubPath() + "\\There", nullptr},
+      {"HKEY_NOWHERE\\Software", nullptr},
+      {"", nullptr},
+      // An empty part names no key, though the registry would open some.
+      {top + "\\\\There", nullptr},
+      {top + "\\There\\", nullptr},
+      {"HKEY_CURRENT_USER\\", nullptr},
+      {"HKEY_CURRENT_USER\\\\" + tree.SubPath(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    KeyState state;
+    state.lastWrite = 42;
+    std::vector<RegistryValue> values(1);
+    EXPECT_EQ(host.ReadKey(c.path, state, &values), KeyRead::Missing);
+    EXPECT_TRUE(values.empty());
+    if (c.madeIfCreated) {
+      EXPECT_FALSE(tree.HasKey(c.madeIfCreated));
+      EXPECT_EQ(host.ReadKey(c.path, state, nullptr), KeyRead::Missing) << "missing no more";
+    }
+  }
+}
+
+// The snapshot's check: a key written after a moment has a later last
+// write time than that moment, a key left alone since has not. Each clock
+// tick is waited for, so that the order holds on a clock of any resolution.
+TEST_F(ReadKeyTest, LastWriteTellsKeysWrittenAfterAMomentFromKeysLeftAlone) {
+  tree.Set("Old", "v", REG_DWORD, std::string(4, '\0'));
+  KeyState old;
+  ASSERT_EQ(host.ReadKey(tree.FullPath() + "\\Old", old, nullptr), KeyRead::Read);
+  while (host.Now() <= old.lastWrite) {
+  }
+  const std::uint64_t moment = host.Now();
+  while (host.Now() <= moment) {
+  }
+  tree.Set("New", "v", REG_DWORD, std::string(4, '\0'));
+
+  KeyState state;
+  std::vector<RegistryValue> values;
+  ASSERT_EQ(host.ReadKey(tree.FullPath() + "\\New", state, &values), KeyRead::Read);
+  EXPECT_GT(state.lastWrite, moment);
+  // Reading, values and all, writes nothing.
+  ASSERT_EQ(host.ReadKey(tree.FullPath() + "\\Old", state, &values), KeyRead::Read);
+  EXPECT_EQ(state.lastWrite, old.lastWrite);
+  EXPECT_LT(state.lastWrite, moment);
+
+  tree.Set("Old", "w", REG_SZ, "");
+  ASSERT_EQ(host.ReadKey(tree.FullPath() + "\\Old", state, nullptr), KeyRead::Read);
+  EXPECT_GT(state.lastWrite, moment);
+  EXPECT_EQ(state.values, 2u);
 }
 
 }  // namespace
