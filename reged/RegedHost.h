@@ -58,7 +58,7 @@ struct RegistryValue {
   // holds it: no line of a REG file names this value.
   bool nameExact = true;
   std::uint32_t type = 0;
-  std::string data;  // the bytes as the registry holds them
+  std::string data;  // the bytes as the registry holds them (UTF-16LE for the string types)
 };
 
 enum class KeyRead { Read, Missing, Unreadable };

@@ -125,7 +125,9 @@ class Check {
       case KeyRead::Read:
         break;
     }
-    if (state.lastWrite > snapshotTime_) return false;
+    // On Windows both clocks move in steps of about 16 ms: a key written in
+    // the step the snapshot was begun in may be newer than it.
+    if (state.lastWrite >= snapshotTime_) return false;
     key.state = state;
     key.read = true;
     std::unordered_map<std::string, const RegistryValue*> byName;
