@@ -268,9 +268,10 @@ void Editor::Clean(std::string_view cleanField) {
   change.resultName = ResultFileName(*search, ".Clean.REG");
   // The undo file gets its name only once it is complete and the registry
   // agrees with it: a failed write leaves nothing that looks like one.
-  change.pendingUndo = change.resultName + ".Backup.tmp";
+  change.heldResult = change.resultName + ".tmp";
+  change.heldUndo = change.resultName + ".Backup.tmp";
   change.scan = [this, &change](InputFile& snapshot, const KnownFacts& known) {
-    return WriteCleanFiles(host_, snapshot, change.search, known, change.resultName, change.pendingUndo);
+    return WriteCleanFiles(host_, snapshot, change.search, known, change.heldResult, change.heldUndo);
   };
   RunChange(change);
 }

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "reged/AnsiText.h"
 #include "reged/LineReader.h"
+#include "reged/RegFileForm.h"
 #include "reged/RegFormat.h"
 #include "reged/Text.h"
 #include "reged/UnicodeExport.h"
@@ -94,7 +94,7 @@ bool Editor::EnsureSnapshot(bool forChange) {
     if (!MakeSnapshot()) return false;
   }
   if (stale_) {
-    const std::string text = Ansi(
+    const std::string text = std::string(
         "Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
         "Aktuelle Registry neu einlesen?\r\r"
         "JA: Neuer Export (empfohlen)\r\r"
@@ -117,13 +117,13 @@ bool Editor::MakeSnapshot() {
   host_.Delete(kNotesFile);
   std::optional<std::string> problem;
   {
-    WaitScope wait(host_, Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …"));
+    WaitScope wait(host_, std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …"));
     snapshotTime_ = host_.Now();
     // "/e" writes the Unicode form wherever the registry editor has one
     // (and REGEDIT4 where it has not): only from the Unicode form can the
     // conversion tell which names lose characters in the ANSI code page.
     if (!host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true)) {
-      problem = Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rDer Befehl wird nicht ausgeführt.");
+      problem = std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rDer Befehl wird nicht ausgeführt.");
     } else {
       problem = TakeNewSnapshot();
     }
@@ -140,7 +140,7 @@ bool Editor::MakeSnapshot() {
 
 std::optional<std::string> Editor::TakeNewSnapshot() {
   const auto snapshot = [](const char* what) {
-    return Ansi("Die Export-Basis !ALL.REG ") + Ansi(what) + Ansi(".\rDer Befehl wird nicht ausgeführt.");
+    return std::string("Die Export-Basis !ALL.REG ") + std::string(what) + std::string(".\rDer Befehl wird nicht ausgeführt.");
   };
   const char* const unreadable =
       "kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht";
@@ -148,28 +148,25 @@ std::optional<std::string> Editor::TakeNewSnapshot() {
   if (!host_.Exists(kSnapshotOpenName)) return NoSnapshotText();
   std::unique_ptr<InputFile> in = host_.OpenRead(kSnapshotOpenName);
   if (!in) return snapshot(unreadable);
-  SnapshotNotes notes;
+  // An export cut short (the registry editor ended early, the disk full)
+  // lacks the empty line behind its last section, or half a character.
   if (IsUnicodeExport(*in)) {
-    // An export cut short (the registry editor ended early, the disk full)
-    // lacks the empty line behind its last section, or half a character.
     if (in->Size() % 2 != 0 || !EndsWhole(*in, std::string_view("\r\0\n\0\r\0\n\0", 8))) return snapshot(cut);
-    std::unique_ptr<OutputFile> converted = host_.Create(kConvertedSnapshot);
-    bool ok = converted && ConvertUnicodeExport(*in, *converted, &notes);
-    if (converted) ok = converted->Close() && ok;
-    in.reset();
-    ok = ok && CopyFileBytes(host_, kConvertedSnapshot, kSnapshotFile);
-    host_.Delete(kConvertedSnapshot);
-    if (!ok) return snapshot("kann nicht vollständig geschrieben werden (Datenträger voll?)");
-    in = host_.OpenRead(kSnapshotOpenName);
-    if (!in) return snapshot(unreadable);
   } else {
     if (!BeginsWith(*in, "REGEDIT4\r\n")) return NoSnapshotText();
     if (!EndsWhole(*in, "\r\n\r\n")) return snapshot(cut);
-    // A snapshot no conversion of ours has seen: its 0x1A bytes can still
-    // be found.
-    if (!in->Seek(0)) return snapshot(unreadable);
-    notes = CheckSnapshot(*in);
   }
+  // Held as UTF-8 from here on, whichever form the registry editor wrote.
+  SnapshotNotes notes;
+  std::unique_ptr<OutputFile> converted = host_.Create(kConvertedSnapshot);
+  bool ok = converted && ConvertExport(*in, *converted, &notes);
+  if (converted) ok = converted->Close() && ok;
+  in.reset();
+  ok = ok && CopyFileBytes(host_, kConvertedSnapshot, kSnapshotFile);
+  host_.Delete(kConvertedSnapshot);
+  if (!ok) return snapshot("kann nicht vollständig geschrieben werden (Datenträger voll?)");
+  in = host_.OpenRead(kSnapshotOpenName);
+  if (!in) return snapshot(unreadable);
   // Without its notes a snapshot would pass for one that lost nothing.
   RegWriter file(host_.Create(kNotesFile));
   file.Bytes(notes.Serialize(in->Size()));
@@ -190,8 +187,8 @@ std::optional<std::string> Editor::FreeUndoName(const std::string& resultName, c
     std::string name = stem + "." + std::to_string(n) + ".REG";
     if (!host_.Exists(name)) return name;
   }
-  host_.Message(Ansi("Für die Sicherung ist kein freier Dateiname zu finden: ") + first + " bis " + stem + "." +
-                    std::to_string(kMaxUndoNames) + Ansi(".REG sind alle belegt.\rEs wird nichts importiert."),
+  host_.Message(std::string("Für die Sicherung ist kein freier Dateiname zu finden: ") + first + " bis " + stem + "." +
+                    std::to_string(kMaxUndoNames) + std::string(".REG sind alle belegt.\rEs wird nichts importiert."),
                 kTitle, Buttons::Ok);
   return std::nullopt;
 }
@@ -203,29 +200,26 @@ std::optional<Counts> Editor::ScanAgreeing(const Change& change) {
   KnownFacts known(notes_);
   int renewals = 0;
   int rescans = 0;
-  const auto dropFiles = [&] { host_.Delete(change.pendingUndo); };
   for (;;) {
     WrittenFiles scanned;
     {
       std::unique_ptr<InputFile> snapshot = host_.OpenRead(kSnapshotOpenName);
       if (!snapshot) {
         ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
-        host_.Delete(change.resultName);
-        dropFiles();
         return std::nullopt;
       }
       scanned = change.scan(*snapshot, known);
     }
     if (!scanned.counts.Found()) {
       ShowNoMatch(change.search, scanned.counts);
+      // A result file of an earlier run for the same string is no longer
+      // what the registry would get.
       host_.Delete(change.resultName);
-      dropFiles();
       return std::nullopt;
     }
     // Without complete files the import could not be undone.
     if (!scanned.written) {
-      dropFiles();
-      ShowWriteFailed(scanned.failedFile);
+      ShowWriteFailed(scanned.failedFile == change.heldResult ? change.resultName : scanned.failedFile);
       return std::nullopt;
     }
     bool learnt = false;
@@ -235,37 +229,32 @@ std::optional<Counts> Editor::ScanAgreeing(const Change& change) {
       learnt = true;
     }
     if (!learnt) {
-      std::unique_ptr<InputFile> result = host_.OpenRead(change.resultName);
-      std::unique_ptr<InputFile> undo = host_.OpenRead(change.pendingUndo);
+      std::unique_ptr<InputFile> result = host_.OpenRead(change.heldResult);
+      std::unique_ptr<InputFile> undo = host_.OpenRead(change.heldUndo);
       if (!result || !undo) {
-        dropFiles();
-        ShowWriteFailed(result ? change.pendingUndo : change.resultName);
+        ShowWriteFailed(result ? change.heldUndo : change.resultName);
         return std::nullopt;
       }
       CheckResult check;
       {
-        WaitScope wait(host_, Ansi("Die Schlüssel werden mit der Registry verglichen …"));
+        WaitScope wait(host_, "Die Schlüssel werden mit der Registry verglichen …");
         check = CheckAgainstRegistry(host_, *result, *undo, snapshotTime_);
       }
       result.reset();
       undo.reset();
       if (!check.current) {
         if (++renewals > kMaxRenewals) {
-          dropFiles();
-          host_.Message(Ansi("Die Registry ändert sich laufend: Die Schlüssel, die der Befehl ändern würde, waren "
-                             "auch nach ") +
+          host_.Message("Die Registry ändert sich laufend: Die Schlüssel, die der Befehl ändern würde, waren auch "
+                        "nach " +
                             std::to_string(kMaxRenewals) +
-                            Ansi(" neuen Exporten nicht mehr so, wie die Export-Basis sie zeigt.\r"
-                                 "Es wird nichts importiert."),
+                            " neuen Exporten nicht mehr so, wie die Export-Basis sie zeigt.\r"
+                            "Es wird nichts importiert.",
                         kTitle, Buttons::Ok);
           return std::nullopt;
         }
         // The snapshot is older than the keys: the files are made anew from
         // a new one, so the file shown is the one imported.
-        if (!MakeSnapshot()) {
-          dropFiles();
-          return std::nullopt;
-        }
+        if (!MakeSnapshot()) return std::nullopt;
         known = KnownFacts(notes_);
         continue;
       }
@@ -292,14 +281,36 @@ std::optional<Counts> Editor::ScanAgreeing(const Change& change) {
     }
     if (!learnt) return scanned.counts;
     if (++rescans > kMaxRescans) {
-      dropFiles();
       ShowWriteFailed(change.resultName);
       return std::nullopt;
     }
   }
 }
 
+std::optional<std::string> Editor::PublishUndo(const Change& change) {
+  // Under a name no earlier undo file holds: an undo file is never
+  // overwritten.
+  const std::optional<std::string> name = FreeUndoName(change.resultName, change.infix);
+  if (!name) return std::nullopt;
+  if (!PublishRegFile(host_, change.heldUndo, *name)) {
+    host_.Delete(*name);
+    ShowWriteFailed(*name);
+    return std::nullopt;
+  }
+  return name;
+}
+
 void Editor::RunChange(const Change& change) {
+  // The files as they are made stay until the command ends: the check and
+  // the look at the import read them.
+  struct Held {
+    Host& host;
+    const Change& change;
+    ~Held() {
+      host.Delete(change.heldResult);
+      host.Delete(change.heldUndo);
+    }
+  } held{host_, change};
   bool firstRound = true;
   for (;;) {
     // The renewal question is asked once; a round that follows a change of
@@ -312,48 +323,33 @@ void Editor::RunChange(const Change& change) {
     firstRound = false;
     const std::optional<Counts> counts = ScanAgreeing(change);
     if (!counts) return;
+    if (!PublishRegFile(host_, change.heldResult, change.resultName)) {
+      host_.Delete(change.resultName);
+      ShowWriteFailed(change.resultName);
+      return;
+    }
     std::string undoName;
     if (!change.undoNamedAfterYes) {
-      const std::optional<std::string> free = FreeUndoName(change.resultName, change.infix);
-      if (!free) {
-        host_.Delete(change.pendingUndo);
-        return;
-      }
-      if (!host_.Rename(change.pendingUndo, *free)) {
-        host_.Delete(change.pendingUndo);
-        ShowWriteFailed(*free);
-        return;
-      }
-      undoName = *free;
+      const std::optional<std::string> name = PublishUndo(change);
+      if (!name) return;
+      undoName = *name;
     }
     ShowCounts(change.command, change.search, *counts, change.lastLine);
     host_.Run("notepad.exe " + change.resultName, WindowState::Normal, false);
-    if (!AskImport(change.command, change.search, change.resultName, *counts)) {
-      host_.Delete(change.pendingUndo);
-      return;
-    }
+    if (!AskImport(change.command, change.search, change.resultName, *counts)) return;
     if (change.undoNamedAfterYes) {
-      // The undo file is in place before the registry changes, under a name
-      // no earlier undo file holds.
-      const std::optional<std::string> free = FreeUndoName(change.resultName, change.infix);
-      if (!free) {
-        host_.Delete(change.pendingUndo);
-        return;
-      }
-      if (!host_.Rename(change.pendingUndo, *free)) {
-        host_.Delete(change.pendingUndo);
-        ShowWriteFailed(*free);
-        return;
-      }
-      undoName = *free;
+      // The undo file is in place before the registry changes.
+      const std::optional<std::string> name = PublishUndo(change);
+      if (!name) return;
+      undoName = *name;
     }
     // The registry may have changed while the file was looked at.
     bool current = false;
     {
-      std::unique_ptr<InputFile> result = host_.OpenRead(change.resultName);
-      std::unique_ptr<InputFile> undo = host_.OpenRead(undoName);
+      std::unique_ptr<InputFile> result = host_.OpenRead(change.heldResult);
+      std::unique_ptr<InputFile> undo = host_.OpenRead(change.heldUndo);
       if (result && undo) {
-        WaitScope wait(host_, Ansi("Die Schlüssel werden mit der Registry verglichen …"));
+        WaitScope wait(host_, "Die Schlüssel werden mit der Registry verglichen …");
         const CheckResult check = CheckAgainstRegistry(host_, *result, *undo, snapshotTime_);
         current = check.current && check.exact.Empty() && check.unreadable.empty();
       }
@@ -361,8 +357,8 @@ void Editor::RunChange(const Change& change) {
     if (!current) {
       // Never imported: that undo file undoes nothing.
       host_.Delete(undoName);
-      host_.Message(Ansi("Die Registry hat sich geändert, seit ") + change.resultName +
-                        Ansi(" angezeigt wurde.\rDie Export-Basis wird neu eingelesen und der Befehl wiederholt."),
+      host_.Message("Die Registry hat sich geändert, seit " + change.resultName +
+                        " angezeigt wurde.\rDie Export-Basis wird neu eingelesen und der Befehl wiederholt.",
                     kTitle, Buttons::Ok);
       continue;
     }
@@ -370,7 +366,7 @@ void Editor::RunChange(const Change& change) {
       if (change.undoNamedAfterYes) host_.Delete(undoName);
       return;
     }
-    const Outcome outcome = VerifyImport(change.resultName);
+    const Outcome outcome = VerifyImport(change.heldResult);
     if (outcome == Outcome::NotDone) {
       if (change.undoNamedAfterYes) host_.Delete(undoName);
     } else {
@@ -452,18 +448,18 @@ Editor::Outcome Editor::VerifyImport(const std::string& resultName) {
 // The boxes
 
 std::string Editor::NoSnapshotText() {
-  return Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
+  return std::string("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
               "geschrieben.\rDer Befehl wird nicht ausgeführt.");
 }
 
 void Editor::ShowSnapshot(const char* what) {
-  host_.Message(Ansi("Die Export-Basis !ALL.REG ") + Ansi(what) + Ansi(".\rDer Befehl wird nicht ausgeführt."), kTitle,
+  host_.Message(std::string("Die Export-Basis !ALL.REG ") + std::string(what) + std::string(".\rDer Befehl wird nicht ausgeführt."), kTitle,
                 Buttons::Ok);
 }
 
 void Editor::ShowWriteFailed(const std::string& fileName, bool import) {
-  host_.Message(Ansi("Die Datei ") + fileName + Ansi(" konnte nicht vollständig geschrieben werden.\r") +
-                    Ansi(import ? "Es wird nichts importiert." : "Das Ergebnis kann nicht angezeigt werden."),
+  host_.Message(std::string("Die Datei ") + fileName + std::string(" konnte nicht vollständig geschrieben werden.\r") +
+                    std::string(import ? "Es wird nichts importiert." : "Das Ergebnis kann nicht angezeigt werden."),
                 kTitle, Buttons::Ok);
 }
 
@@ -471,14 +467,14 @@ namespace {
 // The lines that say which keys and values were left out and why.
 std::string LeftOutLines(const Counts& counts) {
   static constexpr const char* kKeys[kUnfaithfulKinds] = {
-      " Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes",
+      " Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen",
       " Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis",
       " Schlüssel ausgelassen: in der Registry nicht lesbar",
       " Schlüssel ausgelassen: Werte, die eine REG-Datei nicht genau wiedergeben kann",
       " Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen",
   };
   static constexpr const char* kValues[kUnfaithfulKinds] = {
-      " Werte ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes",
+      " Werte ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen",
       " Werte ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis",
       " Werte ausgelassen: in der Registry nicht lesbar",
       " Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann",
@@ -486,8 +482,8 @@ std::string LeftOutLines(const Counts& counts) {
   };
   std::string text;
   for (std::size_t i = 0; i < kUnfaithfulKinds; ++i) {
-    if (counts.keysLeftOut[i] != 0) text += "\r " + std::to_string(counts.keysLeftOut[i]) + Ansi(kKeys[i]);
-    if (counts.valuesLeftOut[i] != 0) text += "\r " + std::to_string(counts.valuesLeftOut[i]) + Ansi(kValues[i]);
+    if (counts.keysLeftOut[i] != 0) text += "\r " + std::to_string(counts.keysLeftOut[i]) + std::string(kKeys[i]);
+    if (counts.valuesLeftOut[i] != 0) text += "\r " + std::to_string(counts.valuesLeftOut[i]) + std::string(kValues[i]);
   }
   return text;
 }
@@ -500,7 +496,7 @@ void Editor::ShowNoMatch(const std::string& search, const Counts& counts) {
 void Editor::ShowCounts(const char* command, const std::string& search, const Counts& counts, const char* lastLine) {
   if (settings_.countMute) return;
   const std::string text = "Suche nach " + search + " erledigt. \r\r " + std::to_string(counts.keys) +
-                           Ansi(" Schlüssel") + "\r " + std::to_string(counts.values) + " Werte. " +
+                           std::string(" Schlüssel") + "\r " + std::to_string(counts.values) + " Werte. " +
                            LeftOutLines(counts) + "\r\r" + lastLine;
   host_.Message(text, std::string("vskReged 1.0: ") + command + " " + search, Buttons::Ok);
 }
@@ -517,12 +513,12 @@ bool Editor::AskImport(const char* command, const std::string& search, const std
 bool Editor::Import(const std::string& fileName) {
   bool started = false;
   {
-    WaitScope wait(host_, Ansi("Der Registry-Editor importiert ") + fileName + Ansi(" …"));
+    WaitScope wait(host_, std::string("Der Registry-Editor importiert ") + fileName + std::string(" …"));
     started = host_.Run("regedit.exe " + settings_.silentSwitch + fileName, WindowState::Normal, true);
   }
   if (started) return true;
-  host_.Message(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r") + fileName +
-                    Ansi(" wurde nicht importiert."),
+  host_.Message(std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r") + fileName +
+                    std::string(" wurde nicht importiert."),
                 kTitle, Buttons::Ok);
   return false;
 }
@@ -531,23 +527,23 @@ void Editor::ShowImported(const std::string& resultName, const std::string& undo
   std::string text;
   switch (outcome) {
     case Outcome::NotDone:
-      text = Ansi("Der Import von ") + resultName +
-             Ansi(" hat nicht stattgefunden: Die Registry ist unverändert.\rDie Datei bleibt erhalten.");
+      text = std::string("Der Import von ") + resultName +
+             std::string(" hat nicht stattgefunden: Die Registry ist unverändert.\rDie Datei bleibt erhalten.");
       break;
     case Outcome::Partly:
-      text = Ansi("Der Import von ") + resultName +
-             Ansi(" ist unvollständig: Nicht alle Änderungen sind in der Registry angekommen.\r\r"
+      text = std::string("Der Import von ") + resultName +
+             std::string(" ist unvollständig: Nicht alle Änderungen sind in der Registry angekommen.\r\r"
                   "Rückgängig machen: ") +
              undoName + " importieren.";
       break;
     case Outcome::Done:
-      text = resultName + Ansi(" wurde importiert.\r\rRückgängig machen: ") + undoName + " importieren.";
+      text = resultName + std::string(" wurde importiert.\r\rRückgängig machen: ") + undoName + " importieren.";
       break;
   }
   if (outcome != Outcome::NotDone && imported_.size() > 1) {
     // Undoing an older import first would leave what a later one wrote on
     // top of it.
-    text += Ansi("\rFrühere Importe danach, vom neuesten zum ältesten: ");
+    text += std::string("\rFrühere Importe danach, vom neuesten zum ältesten: ");
     for (std::size_t i = imported_.size() - 1; i-- > 0;) {
       text += imported_[i];
       if (i != 0) text += ", ";

@@ -1,6 +1,6 @@
 #pragma once
 // The editor's five commands, as the dialog runs them: each takes the raw
-// texts of its edit fields (single-byte ANSI, as the fields hold them) and
+// texts of its edit fields (UTF-8) and
 // runs to its end, talking to the user and the system only through the host.
 // The object keeps what outlives a command: the settings read at start, the
 // snapshot's state (the stale flag, whether this run made it and when) and
@@ -50,8 +50,11 @@ class Editor {
     const char* infix;    // of the result file's name: ".Clean." or ".Replace."
     const char* lastLine;
     std::string search;
-    std::string resultName;
-    std::string pendingUndo;  // the undo file until it gets its name
+    std::string resultName;  // the file shown and imported
+    // The result and the undo file as they are made, in UTF-8: the result
+    // file takes its form when shown, the undo file with its name.
+    std::string heldResult;
+    std::string heldUndo;
     // Replace's undo file gets its name only once the import is confirmed.
     bool undoNamedAfterYes = false;
     std::function<WrittenFiles(InputFile& snapshot, const KnownFacts& known)> scan;
@@ -62,6 +65,9 @@ class Editor {
   // Scans and checks against the registry until both agree; nothing when
   // the command ends (the user has been told).
   std::optional<Counts> ScanAgreeing(const Change& change);
+  // Gives the undo file its name and form; nothing (and the user told) when
+  // it cannot.
+  std::optional<std::string> PublishUndo(const Change& change);
   enum class Outcome { Done, NotDone, Partly };
   Outcome VerifyImport(const std::string& resultName);
 

@@ -2,6 +2,7 @@
 // the search string, into one REG file shown in the text editor.
 #include "reged/Editor.h"
 #include "reged/MatchScan.h"
+#include "reged/RegFileForm.h"
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
@@ -44,16 +45,21 @@ void Editor::Export(std::string_view exportField) {
     ShowSnapshot("kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht");
     return;
   }
-  RegWriter out(host_.Create(name));
+  // Made in UTF-8, then given the form its text needs.
+  const std::string held = name + ".tmp";
+  RegWriter out(host_.Create(held));
   out.Header();
   const Counts counts = ScanExport(*snapshot, *search, out);
   snapshot.reset();
-  const bool written = out.Close();
+  bool written = out.Close();
   if (!counts.Found()) {
     ShowNoMatch(*search, counts);
+    host_.Delete(held);
     host_.Delete(name);
     return;
   }
+  written = written && PublishRegFile(host_, held, name);
+  host_.Delete(held);
   // A text editor shown a file that is not there offers to make it.
   if (!written) {
     host_.Delete(name);

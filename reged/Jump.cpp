@@ -6,15 +6,23 @@
 
 #include "reged/Editor.h"
 #include "reged/LineReader.h"
+#include "reged/RegFileForm.h"
 #include "reged/RegFormat.h"
 #include "reged/RegWriter.h"
 #include "reged/Text.h"
-#include "reged/UnicodeExport.h"
+#include "reged/Unicode.h"
 
 namespace vsk::reged {
 namespace {
 
 constexpr char kJumpFile[] = "lastkey.REG";
+
+// The settings file is text a user writes: UTF-8 (with or without its
+// byte-order mark), or Windows-1252 as older editors save it.
+std::string SettingsText(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  return IsUtf8(line) ? std::string(line) : Utf8FromAnsi(line);
+}
 
 // A jump alias is a pair of lines in the settings file: a name, then the
 // path it stands for.
@@ -24,28 +32,23 @@ void LookUpAlias(Host& host, std::string& path) {
   if (!file) return;
   LineReader reader(*file, LineReader::Mode::Text, 64 * 1024);
   while (reader.Next()) {
-    const std::string name = ReplaceAll(TrimBlanks(reader.Upper()), "\"", "");
+    const std::string name = ReplaceAll(TrimBlanks(Upper(SettingsText(reader.Raw()))), "\"", "");
     if (name != path) continue;
-    if (reader.Next() && !reader.Raw().empty()) path.assign(reader.Raw());
+    if (reader.Next() && !reader.Raw().empty()) path = SettingsText(reader.Raw());
     return;
   }
 }
 
 constexpr char kAppletKey[] = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
 
-// An output file in memory, for the registry editor's export of its key.
-class TextOutput final : public OutputFile {
- public:
-  explicit TextOutput(std::string& text) : text_(text) {}
-  bool Write(const void* data, std::size_t size) override {
-    text_.append(static_cast<const char*>(data), size);
-    return true;
-  }
-  bool Close() override { return true; }
-
- private:
-  std::string& text_;
-};
+// A small REG file, in the form its text needs.
+bool WriteRegFile(Host& host, const std::string& name, const std::string& text) {
+  const std::string bytes = RegFileBytes(text);
+  std::unique_ptr<OutputFile> file = host.Create(name);
+  if (!file) return false;
+  const bool written = file->Write(bytes.data(), bytes.size());
+  return file->Close() && written;
+}
 
 // The name the registry editor gives the top of its tree, as its "Lastkey"
 // value shows it: "Arbeitsplatz" on old German systems, "Computer" on
@@ -55,31 +58,21 @@ std::string TreeRootName(Host& host) {
   std::string name = "Arbeitsplatz";
   // The export of a key that is not there may end in an error box: the key
   // is made first (the jump file writes into it anyway).
-  {
-    RegWriter key(host.Create(kJumpFile));
-    key.Header();
-    key.Line(std::string("[") + kAppletKey + "]");
-    key.Close();
-  }
+  WriteRegFile(host, kJumpFile, std::string("REGEDIT4\r\n\r\n[") + kAppletKey + "]\r\n");
   host.Run("regedit.exe /s Lastkey.REG", WindowState::Normal, true);
   host.Run(std::string("regedit.exe /e Lastkey.REG ") + kAppletKey, WindowState::Normal, true);
   std::unique_ptr<InputFile> file = host.OpenRead(kJumpFile);
   if (!file) return name;
-  std::string text;
-  if (IsUnicodeExport(*file)) {
-    TextOutput out(text);
-    if (!ConvertUnicodeExport(*file, out)) return name;
-  } else {
-    if (!file->Seek(0)) return name;
-    TextOutput out(text);
-    std::vector<char> block(64 * 1024);
-    for (std::size_t got; (got = file->Read(block.data(), block.size())) != 0;) out.Write(block.data(), got);
-  }
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t end = std::min(text.find('\r', pos), text.size());
-    const std::string_view line(text.data() + pos, end - pos);
+  std::string bytes;
+  std::vector<char> block(64 * 1024);
+  for (std::size_t got; (got = file->Read(block.data(), block.size())) != 0;) bytes.append(block.data(), got);
+  const std::optional<std::string> text = HeldRegText(bytes);
+  if (!text) return name;
+  for (std::size_t pos = 0; pos < text->size();) {
+    const std::size_t end = std::min(text->find('\r', pos), text->size());
+    const std::string_view line(text->data() + pos, end - pos);
     pos = end + 1;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
+    if (pos < text->size() && (*text)[pos] == '\n') ++pos;
     if (!SameRegistryName(ValueNameOf(line), "\"Lastkey\"")) continue;
     ValueForm form;
     const std::string_view data = line.substr(ValueNameEnd(line) + 1);
@@ -131,11 +124,9 @@ void Editor::Jump(std::string_view jumpField) {
     host_.Run("taskkill.exe /f /im regedit.exe", WindowState::Minimized, true);
   const std::string rootName = TreeRootName(host_);
   path = RewriteJumpPath(std::move(path), rootName);
-  RegWriter jump(host_.Create(kJumpFile));
-  jump.Header();
-  jump.Line(std::string("[") + kAppletKey + "]");
-  jump.Line("\"Lastkey\"=\"" + (rootName.empty() ? std::string() : EscapeRegString(rootName) + "\\\\") + path + "\"");
-  jump.Close();
+  WriteRegFile(host_, kJumpFile,
+               std::string("REGEDIT4\r\n\r\n[") + kAppletKey + "]\r\n\"Lastkey\"=\"" +
+                   (rootName.empty() ? std::string() : EscapeRegString(rootName) + "\\\\") + path + "\"\r\n");
   host_.Run("regedit.exe /s Lastkey.REG", WindowState::Normal, true);
   host_.Run("regedit.exe", WindowState::Normal, false);
   host_.Delete(kJumpFile);

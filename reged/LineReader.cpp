@@ -35,7 +35,9 @@ std::size_t LineReader::Refill(std::size_t keep) {
     eof_ = true;
     return keep;
   }
-  UpperCopy(raw_.data() + end_, upper_.data() + end_, got);
+  // A character the last block cut off is folded now that it is whole.
+  const std::size_t from = end_ - unfolded_;
+  unfolded_ = UpperCopy(raw_.data() + from, upper_.data() + from, end_ + got - from);
   if (!watched_ && !watch_.empty()) {
     // An occurrence lies within one line, and the current line is kept:
     // only the text behind the bytes already searched can hold a new one.
@@ -53,6 +55,7 @@ std::size_t LineReader::Refill(std::size_t keep) {
 void LineReader::Restart(std::uint64_t offset) {
   fileOffset_ = offset;
   pos_ = end_ = 0;
+  unfolded_ = 0;
   ctrlZ_ = npos;
   eof_ = !file_.Seek(offset);
   matchValid_ = false;

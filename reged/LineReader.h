@@ -7,7 +7,7 @@
 // byte 0x1A ends the line without being consumed, and the data counts as
 // ended from there on. The file is read in big blocks; each line is handed
 // out as two views into the block, the bytes as read and their upper-cased
-// copy, so reading a line allocates nothing. The views stay valid until the
+// copy (UTF-8, at the same offsets), so reading a line allocates nothing. The views stay valid until the
 // next call of Next().
 //
 // In snapshot mode the reader applies the registry editor's end-of-file
@@ -103,6 +103,7 @@ class LineReader {
   std::uint64_t fileOffset_ = 0;  // file offset of raw_[0]
   std::size_t pos_ = 0;           // next unread byte
   std::size_t end_ = 0;           // bytes held
+  std::size_t unfolded_ = 0;      // bytes at the end of a character not yet whole
   std::size_t ctrlZ_;             // first 0x1A at or after pos_, or npos
   bool eof_ = false;
   bool started_ = false;

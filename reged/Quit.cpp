@@ -2,7 +2,6 @@
 // Clean, Replace and undo files are never touched.
 #include <vector>
 
-#include "reged/AnsiText.h"
 #include "reged/Editor.h"
 #include "reged/Snapshot.h"
 
@@ -13,7 +12,7 @@ void Editor::Quit() {
   host_.Delete(kNotesFile);
   std::vector<std::string> exports = host_.Find("*.Export.REG");
   if (exports.empty()) return;
-  const std::string text = Ansi(
+  const std::string text = std::string(
       "Sollen die vorhandenen Exportdateien gelöscht werden?\r"
       "(Clean- und Replace-Backups bleiben erhalten)");
   if (host_.Message(text, "vskRegEdit 1.0: Quit", Buttons::YesNo) != Answer::Yes) return;

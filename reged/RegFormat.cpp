@@ -1,28 +1,10 @@
 #include "reged/RegFormat.h"
 
-#include <array>
-
-#include "reged/AnsiText.h"
+#include "reged/Unicode.h"
 #include "reged/Text.h"
 
 namespace vsk::reged {
 namespace {
-
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 0x20);
-  // Windows-1252: à to þ fold onto À to Þ (÷ has no partner), and four
-  // letters whose partners stand in the 0x80 row.
-  for (int c = 0xE0; c <= 0xFE; ++c)
-    if (c != 0xF7) t[c] = static_cast<unsigned char>(c - 0x20);
-  t[0x9A] = 0x8A;  // š Š
-  t[0x9C] = 0x8C;  // œ Œ
-  t[0x9E] = 0x8E;  // ž Ž
-  t[0xFF] = 0x9F;  // ÿ Ÿ
-  return t;
-}
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -56,20 +38,9 @@ bool ByteList(std::string_view text, bool& continues) {
 
 }  // namespace
 
-char RegistryFoldChar(char c) { return static_cast<char>(kFold[static_cast<unsigned char>(c)]); }
+std::string RegistryFold(std::string_view name) { return Upper(name); }
 
-std::string RegistryFold(std::string_view name) {
-  std::string out(name.size(), '\0');
-  for (std::size_t i = 0; i < name.size(); ++i) out[i] = RegistryFoldChar(name[i]);
-  return out;
-}
-
-bool SameRegistryName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (RegistryFoldChar(a[i]) != RegistryFoldChar(b[i])) return false;
-  return true;
-}
+bool SameRegistryName(std::string_view a, std::string_view b) { return a.size() == b.size() && Upper(a) == Upper(b); }
 
 std::size_t ValueNameEnd(std::string_view line) {
   std::size_t end = std::string_view::npos;
@@ -229,17 +200,8 @@ bool AppendHexBytes(std::string_view text, std::string& bytes, bool& continues) 
 
 bool IsStringType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
 
-// ANSI text as the registry editor stores it: UTF-16LE, one unit a byte.
-std::string WideBytesOfAnsi(std::string_view ansi) {
-  std::string out;
-  out.reserve(ansi.size() * 2);
-  for (const char c : ansi) {
-    const std::uint32_t cp = AnsiToCodePoint(static_cast<unsigned char>(c));
-    out += static_cast<char>(cp & 0xFF);
-    out += static_cast<char>(cp >> 8);
-  }
-  return out;
-}
+// Text as the registry stores it: UTF-16LE.
+std::string WideBytesOf(std::string_view utf8) { return BytesOfUtf16(Utf16FromUtf8(utf8)); }
 
 bool EndsWithNulUnit(std::string_view wide) {
   return wide.size() >= 2 && wide[wide.size() - 1] == '\0' && wide[wide.size() - 2] == '\0';
@@ -247,7 +209,7 @@ bool EndsWithNulUnit(std::string_view wide) {
 
 }  // namespace
 
-std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines, RegForm form) {
+std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines) {
   if (lines.empty()) return std::nullopt;
   ValueLineParts parts;
   const std::string_view first = lines[0];
@@ -263,7 +225,7 @@ std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lin
       ++i;
     }
     value.type = kRegSz;
-    value.data = WideBytesOfAnsi(UnescapeRegString(data));
+    value.data = WideBytesOf(UnescapeRegString(data));
     value.data.append(2, '\0');
     return value;
   }
@@ -302,12 +264,29 @@ std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lin
   }
   if (continues) return std::nullopt;
   if (IsStringType(value.type)) {
-    value.data = form == RegForm::Regedit4 ? WideBytesOfAnsi(bytes) : std::move(bytes);
-    if (!value.data.empty() && !EndsWithNulUnit(value.data)) value.data.append(value.data.size() % 2 == 0 ? 2 : 1, '\0');
+    value.data = WideBytesOf(bytes);
+    if (!value.data.empty() && !EndsWithNulUnit(value.data)) value.data.append(2, '\0');
   } else {
     value.data = std::move(bytes);
   }
   return value;
+}
+
+std::optional<StringTypeList> StringTypeListOf(const std::vector<std::string_view>& lines) {
+  if (lines.empty()) return std::nullopt;
+  const std::string_view first = lines[0];
+  const std::size_t eq = ValueNameEnd(first);
+  if (eq == std::string_view::npos) return std::nullopt;
+  const std::string_view data = first.substr(eq + 1);
+  if (!data.starts_with("hex(1):") && !data.starts_with("hex(2):") && !data.starts_with("hex(7):")) return std::nullopt;
+  StringTypeList list;
+  list.head.assign(first.substr(0, eq + 8));
+  bool continues = false;
+  if (!AppendHexBytes(data.substr(7), list.bytes, continues)) return std::nullopt;
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (!continues || !AppendHexBytes(lines[i], list.bytes, continues)) return std::nullopt;
+  if (continues) return std::nullopt;
+  return list;
 }
 
 std::vector<std::string> HexValueLines(std::string_view head, std::string_view bytes) {
@@ -334,13 +313,9 @@ std::optional<std::vector<std::string>> ExactValueLines(std::string_view rawName
   if (IsStringType(value.type)) {
     const std::string& wide = value.data;
     if (wide.size() % 2 != 0 || (!wide.empty() && !EndsWithNulUnit(wide))) return std::nullopt;
-    for (std::size_t i = 0; i < wide.size(); i += 2) {
-      const std::uint32_t unit =
-          static_cast<unsigned char>(wide[i]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(wide[i + 1])) << 8);
-      const char c = CodePointToAnsi(unit);
-      if (AnsiToCodePoint(static_cast<unsigned char>(c)) != unit) return std::nullopt;
-      bytes += c;
-    }
+    bool exact = true;
+    bytes = Utf8FromUtf16(Utf16OfBytes(wide), &exact);
+    if (!exact) return std::nullopt;
   } else {
     bytes = value.data;
   }

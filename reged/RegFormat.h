@@ -13,10 +13,9 @@
 
 namespace vsk::reged {
 
-// The registry compares key and value names ignoring case for every letter
-// the ANSI code page holds in both cases ("ä" and "Ä" name one key), not
-// only for a to z as the search does.
-char RegistryFoldChar(char c);
+// The registry compares key and value names ignoring the case of every
+// letter it folds ("ä" and "Ä", "ł" and "Ł" name one key); the search
+// folds the same letters.
 std::string RegistryFold(std::string_view name);
 bool SameRegistryName(std::string_view a, std::string_view b);
 
@@ -96,30 +95,36 @@ struct ValueBytes {
 // The registry's value types the REG format names.
 inline constexpr std::uint32_t kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7;
 
-// The two forms of a REG file: "REGEDIT4", single-byte text in the ANSI
-// code page, and the Unicode form ("Windows Registry Editor Version 5.00").
-enum class RegForm { Regedit4, Unicode };
-
 // What the registry editor makes of the lines of one value (the first with
-// name and data, then the continuation lines of a byte list). Strings
-// become UTF-16 with their terminating NUL; the byte lists of the string
-// types are, in a REGEDIT4 file, text in the ANSI code page that becomes
-// UTF-16 too, and in either form get the terminating NUL the registry
-// editor adds when they lack one. Nothing when the lines are no value it
-// takes.
-std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines, RegForm form = RegForm::Regedit4);
+// name and data, then the continuation lines of a byte list), as the
+// editor holds them: REG text in UTF-8, in which the byte lists of the
+// string types (hex(1), hex(2), hex(7)) are UTF-8 text too, as a REGEDIT4
+// file holds them in its code page. Strings become UTF-16 with their
+// terminating NUL; the byte lists of the string types get the terminating
+// NUL the registry editor adds when they lack one. Nothing when the lines
+// are no value it takes.
+std::optional<ValueBytes> ImportedValue(const std::vector<std::string_view>& lines);
+
+// The value whose lines these are, when its data is a byte list of a string
+// type (hex(1), hex(2), hex(7)): its head (name, "=" and the type tag) and
+// the list's bytes.
+struct StringTypeList {
+  std::string head;
+  std::string bytes;
+};
+std::optional<StringTypeList> StringTypeListOf(const std::vector<std::string_view>& lines);
 
 // A byte list in the registry editor's layout: head, then the bytes, lines
 // of at most 77 characters before the backslash that continues them,
 // continuation lines indented by two blanks.
 std::vector<std::string> HexValueLines(std::string_view head, std::string_view bytes);
 
-// The lines that make the registry editor import exactly these bytes from a
-// REGEDIT4 file, behind rawName (the name as a value line holds it, quotes
-// included, or "@"), laid out as the registry editor lays out byte lists.
-// Nothing when no such lines exist: data of a string type with a character
-// the ANSI code page lacks, of an odd length, or without its terminating
-// NUL (the registry editor adds one).
+// The lines that make the registry editor import exactly these bytes, as
+// the editor holds them, behind rawName (the name as a value line holds it,
+// quotes included, or "@"), laid out as the registry editor lays out byte
+// lists. Nothing when no such lines exist: data of a string type that is
+// no text (an odd length, a lone surrogate) or without its terminating NUL
+// (the registry editor adds one).
 std::optional<std::vector<std::string>> ExactValueLines(std::string_view rawName, const ValueBytes& value);
 
 }  // namespace vsk::reged

@@ -29,6 +29,7 @@
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
 #include "reged/Text.h"
+#include "reged/Unicode.h"
 
 namespace vsk::reged {
 namespace {
@@ -73,7 +74,7 @@ std::string TargetNeedle(std::string_view typedReplacement) {
 }
 
 // Where a key's new path stops agreeing with its old one: the number of
-// leading names the two share, compared as the registry compares them.
+// leading names the two share, both folded as the registry folds them.
 std::size_t SharedNames(std::string_view oldPath, std::string_view newPath) {
   std::size_t names = 0;
   for (std::size_t i = 0;; ++i) {
@@ -84,7 +85,7 @@ std::size_t SharedNames(std::string_view oldPath, std::string_view newPath) {
       if (i == oldPath.size() || i == newPath.size()) return names;
       continue;
     }
-    if (oldEnd || newEnd || RegistryFoldChar(oldPath[i]) != RegistryFoldChar(newPath[i])) return names;
+    if (oldEnd || newEnd || oldPath[i] != newPath[i]) return names;
   }
 }
 
@@ -141,7 +142,7 @@ class NameSet {
  private:
   static std::uint64_t Hash(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(RegistryFoldChar(c))) * 1099511628211ull;
+    for (const char c : RegistryFold(name)) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return h == 0 ? 1 : h;
   }
   static bool Place(std::vector<std::uint64_t>& slots, std::uint64_t h) {
@@ -704,7 +705,7 @@ WrittenFiles WriteReplaceFiles(Host& host, InputFile& snapshot, std::string_view
 
 void Editor::Replace(std::string_view searchField, std::string_view replacementField) {
   const std::optional<std::string> search = PrepareSearchString(searchField);
-  if (!search || replacementField.empty() || replacementField.size() > 127) return;
+  if (!search || replacementField.empty() || CodePoints(replacementField) > 127) return;
   Change change;
   change.command = "Replace";
   change.infix = ".Replace.";
@@ -713,12 +714,13 @@ void Editor::Replace(std::string_view searchField, std::string_view replacementF
   change.resultName = ResultFileName(*search, ".Replace.REG");
   // The undo file gets its name once the import is confirmed: until then it
   // waits, whole, under a name of its own; its body before that.
-  change.pendingUndo = change.resultName + ".Backup.tmp";
+  change.heldResult = change.resultName + ".tmp";
+  change.heldUndo = change.resultName + ".Backup.tmp";
   change.undoNamedAfterYes = true;
   const std::string replacement(replacementField);
   change.scan = [this, &change, replacement](InputFile& snapshot, const KnownFacts& known) {
-    return WriteReplaceFiles(host_, snapshot, change.search, replacement, known, change.resultName,
-                             change.pendingUndo);
+    return WriteReplaceFiles(host_, snapshot, change.search, replacement, known, change.heldResult,
+                             change.heldUndo);
   };
   RunChange(change);
 }

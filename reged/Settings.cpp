@@ -1,6 +1,5 @@
 #include "reged/Settings.h"
 
-#include "reged/AnsiText.h"
 #include "reged/LineReader.h"
 
 namespace vsk::reged {
@@ -35,7 +34,7 @@ void ApplySettingsLine(std::string_view line, Settings& settings, Host& host) {
     for (char digit = '1'; digit <= '4'; ++digit) {
       if (line.find(digit) == std::string_view::npos) continue;
       const Quotation& q = kQuotations[digit - '1'];
-      host.Message(Ansi(q.text), Ansi(q.title), Buttons::Ok);
+      host.Message(q.text, q.title, Buttons::Ok);
     }
   }
 }

@@ -1,11 +1,13 @@
 #include "reged/Snapshot.h"
 
 #include "reged/Text.h"
+#include "reged/Unicode.h"
 
 namespace vsk::reged {
 
 std::optional<std::string> PrepareSearchString(std::string_view field) {
-  if (field.size() < 3 || field.size() > 127) return std::nullopt;
+  const std::size_t characters = CodePoints(field);
+  if (characters < 3 || characters > 127) return std::nullopt;
   return ReplaceAll(Upper(field), "\\", "\\\\");
 }
 

@@ -12,8 +12,9 @@ namespace vsk::reged {
 inline constexpr char kSnapshotFile[] = "!ALL.REG";
 inline constexpr char kSnapshotOpenName[] = "!all.reg";
 
-// Upper-cased, accepted at 3 to 127 characters, backslashes doubled so that
-// it meets the escaped backslashes of value lines.
+// Upper-cased, accepted at 3 to 127 characters (code points, whatever their
+// script), backslashes doubled so that it meets the escaped backslashes of
+// value lines.
 std::optional<std::string> PrepareSearchString(std::string_view field);
 
 // The name of a result file for a prepared search string and a suffix such

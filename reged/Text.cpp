@@ -1,5 +1,7 @@
 #include "reged/Text.h"
 
+#include "reged/LetterCase.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -9,20 +11,25 @@
 
 namespace vsk::reged {
 
-void UpperCopy(const char* src, char* dst, std::size_t size) {
-  // This runs over every byte of a snapshot.
+std::size_t UpperCopy(const char* src, char* dst, std::size_t size) {
+  // This runs over every byte of a snapshot: ASCII in bulk, and only where
+  // a byte of another character stands, the letters beyond it.
   std::size_t i = 0;
+  bool beyondAscii = false;
 #if defined(__SSE2__)
   // Sixteen bytes at a time: moved so that a..z are the 26 smallest signed
   // bytes, they lose 0x20.
   const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
   const __m128i limit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
   const __m128i bit = _mm_set1_epi8(0x20);
+  __m128i seen = _mm_setzero_si128();
   for (; i + 16 <= size; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    seen = _mm_or_si128(seen, x);
     const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, bias), limit);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(x, _mm_and_si128(lower, bit)));
   }
+  beyondAscii = _mm_movemask_epi8(seen) != 0;
 #endif
   // Eight bytes at a time: a byte gets 0x20 taken off when it lies in
   // 'a'..'z'; bytes from 0x80 on stay.
@@ -35,10 +42,15 @@ void UpperCopy(const char* src, char* dst, std::size_t size) {
     const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
     const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;
     const std::uint64_t lower = (atLeastA ^ aboveZ) & ~x & kHigh;
+    beyondAscii = beyondAscii || (x & kHigh) != 0;
     x ^= lower >> 2;
     std::memcpy(dst + i, &x, 8);
   }
-  for (; i < size; ++i) dst[i] = UpperChar(src[i]);
+  for (; i < size; ++i) {
+    beyondAscii = beyondAscii || static_cast<unsigned char>(src[i]) >= 0x80;
+    dst[i] = UpperChar(src[i]);
+  }
+  return beyondAscii ? FoldNonAscii(src, dst, size) : 0;
 }
 
 const char* FindBytes(const char* text, std::size_t size, std::string_view part) {

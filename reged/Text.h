@@ -1,7 +1,7 @@
 #pragma once
-// Text rules every command shares. All text is single-byte ANSI; only the
-// letters a to z are folded, so umlauts keep their case and match only
-// themselves.
+// Text rules every command shares. All text is UTF-8; upper-casing folds
+// every letter the registry folds (see LetterCase.h), so "łódź" meets
+// "ŁÓDŹ".
 
 #include <cstddef>
 #include <string>
@@ -11,8 +11,10 @@ namespace vsk::reged {
 
 constexpr char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Upper-cases size bytes from src into dst (which may be src).
-void UpperCopy(const char* src, char* dst, std::size_t size);
+// Upper-cases size bytes of UTF-8 from src into dst (which may be src), at
+// the same offsets. Returns how many bytes at the end begin a character the
+// text cuts off (left as they stand).
+std::size_t UpperCopy(const char* src, char* dst, std::size_t size);
 
 // The first occurrence of part in the size bytes at text, or nullptr.
 const char* FindBytes(const char* text, std::size_t size, std::string_view part);
@@ -31,9 +33,7 @@ std::string_view TrimBlanks(std::string_view text);
 
 bool Contains(std::string_view text, std::string_view part);
 
-// The length of a text in the UTF-16 characters the registry counts: one a
-// byte of single-byte ANSI text.
-inline std::size_t Utf16Units(std::string_view text) { return text.size(); }
+
 
 // A key line begins with "[HK" in its upper-cased copy.
 inline bool IsKeyLine(std::string_view upper) { return upper.size() >= 3 && upper.compare(0, 3, "[HK") == 0; }

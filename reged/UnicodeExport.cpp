@@ -8,28 +8,37 @@
 #include <string_view>
 #include <vector>
 
-#include "reged/AnsiText.h"
 #include "reged/LineReader.h"
 #include "reged/RegFormat.h"
 #include "reged/RegWriter.h"
 #include "reged/Text.h"
+#include "reged/Unicode.h"
 
 namespace vsk::reged {
 namespace {
 
-// Presents a UTF-16LE file as its ANSI text, code unit by code unit, so the
-// ordinary line reader can split it: line ends keep their bytes.
-class Utf16AsAnsi final : public InputFile {
+// Presents an export as UTF-8 text, so the ordinary line reader can split
+// it: the Unicode form decoded from UTF-16LE, the REGEDIT4 form from the
+// code page. Line ends keep their bytes.
+class ExportAsUtf8 final : public InputFile {
  public:
-  explicit Utf16AsAnsi(InputFile& source) : source_(source), block_(256 * 1024) {}
+  ExportAsUtf8(InputFile& source, bool unicode) : source_(source), unicode_(unicode), block_(256 * 1024) {}
 
   std::size_t Read(void* buffer, std::size_t size) override {
     while (done_ == decoded_.size()) {
       decoded_.clear();
       done_ = 0;
       const std::size_t got = source_.Read(block_.data(), block_.size());
-      if (got == 0) return 0;
-      Decode(got);
+      if (got == 0) {
+        // A high surrogate at the very end stands alone.
+        if (highSurrogate_) {
+          highSurrogate_ = false;
+          Put(0xFFFD, true);
+        }
+        if (decoded_.empty()) return 0;
+        break;
+      }
+      unicode_ ? DecodeUtf16(got) : DecodeAnsi(got);
     }
     const std::size_t n = std::min(size, decoded_.size() - done_);
     std::memcpy(buffer, decoded_.data() + done_, n);
@@ -39,8 +48,9 @@ class Utf16AsAnsi final : public InputFile {
   bool Seek(std::uint64_t) override { return false; }
   std::uint64_t Size() override { return 0; }
 
-  // Takes the offsets (in the decoded text) of characters that had no ANSI
-  // character and became "?", up to end; true when one lay at or after from.
+  // Takes the offsets (in the decoded text) of lone surrogates, which no
+  // UTF-8 text holds and which became U+FFFD, up to end; true when one lay
+  // at or after from.
   bool LostBetween(std::uint64_t from, std::uint64_t end) {
     bool lost = false;
     while (!lost_.empty() && lost_.front() < end) {
@@ -51,13 +61,26 @@ class Utf16AsAnsi final : public InputFile {
   }
 
  private:
-  void Put(char c, bool lost) {
+  void Put(std::uint32_t cp, bool lost) {
     if (lost) lost_.push_back(decodedTotal_);
-    decoded_ += c;
-    ++decodedTotal_;
+    const std::size_t before = decoded_.size();
+    AppendUtf8(decoded_, cp);
+    decodedTotal_ += decoded_.size() - before;
   }
 
-  void Decode(std::size_t got) {
+  void DecodeAnsi(std::size_t got) {
+    for (std::size_t i = 0; i < got; ++i) {
+      const auto b = static_cast<unsigned char>(block_[i]);
+      if (b < 0x80) {
+        decoded_ += static_cast<char>(b);
+        ++decodedTotal_;
+      } else {
+        Put(CodePointOfAnsi(b), false);
+      }
+    }
+  }
+
+  void DecodeUtf16(std::size_t got) {
     for (std::size_t i = 0; i < got; ++i) {
       if (!haveLow_) {
         low_ = static_cast<unsigned char>(block_[i]);
@@ -70,21 +93,35 @@ class Utf16AsAnsi final : public InputFile {
         first_ = false;
         if (unit == 0xFEFF) continue;
       }
-      const bool high = unit >= 0xD800 && unit <= 0xDBFF;
       const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-      // A surrogate pair has no ANSI character: one '?' stands for it.
-      if (highSurrogate_ && !low) Put('?', true);
-      if (high) {
+      if (highSurrogate_) {
+        highSurrogate_ = false;
+        if (low) {
+          Put(0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00), false);
+          continue;
+        }
+        Put(0xFFFD, true);
+      }
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
         highSurrogate_ = true;
+        high_ = unit;
         continue;
       }
-      highSurrogate_ = false;
-      const char c = low ? '?' : CodePointToAnsi(unit);
-      Put(c, c == '?' && unit != '?');
+      if (low) {
+        Put(0xFFFD, true);
+        continue;
+      }
+      if (unit < 0x80) {
+        decoded_ += static_cast<char>(unit);
+        ++decodedTotal_;
+      } else {
+        Put(unit, false);
+      }
     }
   }
 
   InputFile& source_;
+  bool unicode_;
   std::vector<char> block_;
   std::string decoded_;
   std::size_t done_ = 0;
@@ -94,33 +131,18 @@ class Utf16AsAnsi final : public InputFile {
   bool haveLow_ = false;
   bool first_ = true;
   bool highSurrogate_ = false;
+  std::uint32_t high_ = 0;
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = UpperChar(c);
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Parses the "xx,xx,...\" byte list of one line; false on anything else.
-bool ParseHexBytes(std::string_view text, std::vector<unsigned char>& bytes) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  while (i < text.size()) {
-    if (text[i] == '\\' && i + 1 == text.size()) return true;
-    if (i + 1 >= text.size()) return false;
-    const int hi = HexDigit(text[i]);
-    const int lo = HexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes.push_back(static_cast<unsigned char>(hi * 16 + lo));
-    i += 2;
-    if (i < text.size()) {
-      if (text[i] != ',') return false;
-      ++i;
-    }
-  }
-  return true;
+// A string type's byte list as the export holds it (UTF-16, or bytes of the
+// code page) as UTF-8 text; nothing when it is no text.
+std::optional<std::string> ListText(std::string_view bytes, bool unicode) {
+  if (!unicode) return Utf8FromAnsi(bytes);
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  bool exact = true;
+  std::string text = Utf8FromUtf16(Utf16OfBytes(bytes), &exact);
+  if (!exact) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -136,9 +158,11 @@ bool IsUnicodeExport(InputFile& file) {
   return got == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
 }
 
-bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* notes) {
-  if (!unicode.Seek(0)) return false;
-  Utf16AsAnsi text(unicode);
+bool ConvertExport(InputFile& export_, OutputFile& held, SnapshotNotes* notes) {
+  if (!export_.Seek(0)) return false;
+  const bool unicode = IsUnicodeExport(export_);
+  if (!export_.Seek(0)) return false;
+  ExportAsUtf8 text(export_, unicode);
   LineReader reader(text, LineReader::Mode::Plain);
   struct Borrowed final : OutputFile {
     explicit Borrowed(OutputFile& f) : file(f) {}
@@ -146,7 +170,7 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* n
     bool Close() override { return true; }
     OutputFile& file;
   };
-  RegWriter out(std::make_unique<Borrowed>(ansi));
+  RegWriter out(std::make_unique<Borrowed>(held));
   SnapshotNotes ignored;
   NotesBuilder builder(notes ? *notes : ignored);
   std::uint64_t offset = 0;  // in the written file
@@ -157,34 +181,22 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* n
   };
 
   bool first = true;
-  std::string head;                // "name"=hex(2): of the value being gathered
-  std::vector<std::string> lines;  // its lines as read, kept if it cannot be re-encoded
-  std::vector<unsigned char> bytes;
-  bool gathering = false;
-  bool parsed = true;
-
-  auto finishValue = [&]() {
-    gathering = false;
-    std::string converted;
-    bool lost = false;
-    if (parsed && bytes.size() % 2 == 0) {
-      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const std::uint32_t unit = bytes[i] | (static_cast<std::uint32_t>(bytes[i + 1]) << 8);
-        // Surrogate halves carry no ANSI character of their own.
-        if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
-        const char c = (unit >= 0xD800 && unit <= 0xDBFF) ? '?' : CodePointToAnsi(unit);
-        lost = lost || (c == '?' && unit != '?');
-        converted += c;
-      }
-      for (const std::string& l : HexValueLines(head, converted)) emit(l);
+  std::vector<std::string> lines;  // of the string list being gathered, as read
+  bool lostInValue = false;
+  const auto finishValue = [&]() {
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    std::optional<StringTypeList> list = StringTypeListOf(views);
+    std::optional<std::string> converted = list ? ListText(list->bytes, unicode) : std::nullopt;
+    if (converted) {
+      // The head is text and already UTF-8; the bytes are laid out anew.
+      for (const std::string& l : HexValueLines(list->head, *converted)) emit(l);
     } else {
-      // Kept as UTF-16 bytes, which the REGEDIT4 form reads as other text.
-      lost = true;
+      // Kept as read: its bytes are no text the registry editor reads back.
       for (const std::string& l : lines) emit(l);
     }
-    if (lost) builder.LostCharacters();
+    if (!converted || lostInValue) builder.LostCharacters();
     lines.clear();
-    bytes.clear();
+    lostInValue = false;
   };
 
   while (reader.Next()) {
@@ -195,27 +207,24 @@ bool ConvertUnicodeExport(InputFile& unicode, OutputFile& ansi, SnapshotNotes* n
       emit(line == "Windows Registry Editor Version 5.00" ? std::string_view("REGEDIT4") : line);
       continue;
     }
-    if (gathering) {
+    if (!lines.empty()) {
       lines.emplace_back(line);
-      parsed = parsed && ParseHexBytes(line, bytes);
+      lostInValue = lostInValue || lost;
       if (!EndsWithBackslash(line)) finishValue();
       continue;
     }
     const std::size_t eq = ValueNameEnd(line);
     const std::string_view rest = eq == std::string_view::npos ? std::string_view() : line.substr(eq);
-    if (rest.starts_with("=hex(2):") || rest.starts_with("=hex(7):")) {
-      head.assign(line.substr(0, eq + 8));
+    if (rest.starts_with("=hex(1):") || rest.starts_with("=hex(2):") || rest.starts_with("=hex(7):")) {
       lines.emplace_back(line);
-      parsed = ParseHexBytes(line.substr(eq + 8), bytes);
-      gathering = true;
-      if (lost) builder.LostCharacters();
+      lostInValue = lost;
       if (!EndsWithBackslash(line)) finishValue();
       continue;
     }
     emit(line);
     if (lost) builder.LostCharacters();
   }
-  if (gathering) finishValue();
+  if (!lines.empty()) finishValue();
   return out.Close();
 }
 

@@ -4,8 +4,8 @@
 // undo file.
 #include <gtest/gtest.h>
 
-#include "reged/AnsiText.h"
 #include "reged/Editor.h"
+#include "reged/RegFileForm.h"
 #include "reged/tests/FakeHost.h"
 
 namespace vsk::reged {
@@ -27,12 +27,12 @@ const std::string kDemoReplace = Lines(
      "\"Size\"=dword:00000010", "", "[HKEY_CURRENT_USER\\Software\\OldApp]", "\"A\"=\"1\"", "\"OldName\"=\"x\"", ""});
 
 std::string Counts(const std::string& search, int keys, int values, const std::string& last) {
-  return "Suche nach " + search + " erledigt. \r\r " + std::to_string(keys) + Ansi(" Schlüssel") + "\r " +
+  return "Suche nach " + search + " erledigt. \r\r " + std::to_string(keys) + std::string(" Schlüssel") + "\r " +
          std::to_string(values) + " Werte. \r\r" + last;
 }
 
 std::string Imported(const std::string& result, const std::string& undo) {
-  return result + Ansi(" wurde importiert.\r\rRückgängig machen: ") + undo + " importieren.";
+  return result + std::string(" wurde importiert.\r\rRückgängig machen: ") + undo + " importieren.";
 }
 
 using test::Fixture;
@@ -46,7 +46,7 @@ TEST(Export, WorkedExample) {
   EXPECT_EQ(f.host.Messages(),
             (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD")}));
   EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG", "notepad.exe OLD.Export.REG"}));
-  EXPECT_EQ(f.host.waits, (std::vector<std::string>{Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
+  EXPECT_EQ(f.host.waits, (std::vector<std::string>{std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
 }
 
 TEST(Clean, WorkedExampleImportedSilently) {
@@ -234,8 +234,8 @@ TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
     }
     const Events messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.failing;
-    EXPECT_EQ(messages[0].text, Ansi("Die Datei ") + c.failing + Ansi(" konnte nicht vollständig geschrieben werden.\r") +
-                                    Ansi(command == "export" ? "Das Ergebnis kann nicht angezeigt werden."
+    EXPECT_EQ(messages[0].text, std::string("Die Datei ") + c.failing + std::string(" konnte nicht vollständig geschrieben werden.\r") +
+                                    std::string(command == "export" ? "Das Ergebnis kann nicht angezeigt werden."
                                                              : "Es wird nichts importiert."));
     EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG"})) << c.failing;
     for (const auto& [key, file] : f.host.files)
@@ -258,12 +258,12 @@ TEST(Commands, AWriteThatFailsMakesTheFileIncomplete) {
 
 TEST(Replace, AnUndoFileThatCannotGetItsNameStopsTheImport) {
   Fixture f(kDemoReplace);
-  f.host.failDelete.insert("OLD.REPLACE.REG.BACKUP.TMP");  // it cannot be renamed either
+  f.host.failCreate.insert("OLD.BACKUP.REG");
   f.host.answers = {Answer::Yes};
   f.editor.Replace("old", "new");
   const Events messages = f.host.Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[2].text, Ansi("Die Datei OLD.Backup.REG konnte nicht vollständig geschrieben werden.\r"
+  EXPECT_EQ(messages[2].text, std::string("Die Datei OLD.Backup.REG konnte nicht vollständig geschrieben werden.\r"
                                    "Es wird nichts importiert."));
   for (const std::string& line : f.host.Runs()) EXPECT_NE(line, "regedit.exe OLD.Replace.REG");
   EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
@@ -272,7 +272,7 @@ TEST(Replace, AnUndoFileThatCannotGetItsNameStopsTheImport) {
 
 TEST(Quit, DeletesTheSnapshotAndAsksAboutExportFiles) {
   const std::string question =
-      Ansi("Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
+      std::string("Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
   struct Case {
     const char* name;
     std::vector<std::string> present;
@@ -450,7 +450,7 @@ TEST(Jump, NamesTheTopOfTheTreeAsTheRegistryEditorsLastkeyDoes) {
 // names are one: letter case and umlaut case are ignored.
 TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
   Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqClean]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\k]",
-                   "\"a\"=\"zq\xFCm\"", "\"b\"=\"zq\xDCm\"", ""}));
+                   "\"a\"=\"zqüm\"", "\"b\"=\"zqÜm\"", ""}));
   f.host.answers = {Answer::Yes};
   f.editor.Clean("zqclean");
   const std::string undo = f.host.Get("ZQCLEAN.Backup.REG");
@@ -479,17 +479,17 @@ TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
 
   // "zqüm" and "ZQÜM" name the same file.
   f.host.answers = {Answer::No, Answer::No, Answer::Yes};
-  f.editor.Clean("zq\xFCm");
-  ASSERT_TRUE(f.host.Has("ZQ\xFCM.Backup.REG"));
-  const std::string umlaut = f.host.Get("ZQ\xFCM.Backup.REG");
+  f.editor.Clean("zqüm");
+  ASSERT_TRUE(f.host.Has("ZQüM.Backup.REG"));
+  const std::string umlaut = f.host.Get("ZQüM.Backup.REG");
   f.host.answers = {Answer::No, Answer::Yes};
-  f.editor.Clean("ZQ\xDCM");
-  EXPECT_EQ(f.host.Get("ZQ\xFCM.Backup.REG"), umlaut);
-  EXPECT_TRUE(f.host.Has("ZQ\xDCM.Backup.2.REG"));
+  f.editor.Clean("ZQÜM");
+  EXPECT_EQ(f.host.Get("ZQüM.Backup.REG"), umlaut);
+  EXPECT_TRUE(f.host.Has("ZQÜM.Backup.2.REG"));
   // Quit keeps them all.
   f.editor.Quit();
-  for (const char* name : {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQ\xFCM.Backup.REG",
-                           "ZQ\xDCM.Backup.2.REG"})
+  for (const char* name : {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQüM.Backup.REG",
+                           "ZQÜM.Backup.2.REG"})
     EXPECT_TRUE(f.host.Has(name)) << name;
 }
 
@@ -498,7 +498,7 @@ TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
 // and Replace's undo file (written for an import that never came) goes.
 TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
   const test::Event failed = Msg(
-      Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
+      std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
       "vskRegEdit 1.0");
   for (const bool replace : {false, true}) {
     Fixture f(replace ? kDemoReplace : kDemo);
@@ -510,7 +510,7 @@ TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
     if (replace) {
       f.editor.Replace("old", "new");
       EXPECT_EQ(f.host.Messages().back().text,
-                Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
+                std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
                      "importiert."));
       EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
       EXPECT_FALSE(f.host.Has("OLD.Backup.REG"));
@@ -528,9 +528,10 @@ TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
 // the count message says what was left out and why. A later run that finds
 // the snapshot left behind exports with it; a change makes it anew.
 TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
-  std::u16string text =
-      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\T\\Zqn\u0141ukasz]\r\n\"v\"=\"1\"\r\n\r\n"
-      u"[HKEY_USERS\\T\\ZqnPlain]\r\n\"a\"=\"1\"\r\n\r\n";
+  // A lone surrogate, which the registry allows in a name: no text holds it.
+  std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\T\\Zqn";
+  text += char16_t(0xDC01);
+  text += u"]\r\n\"v\"=\"1\"\r\n\r\n[HKEY_USERS\\T\\ZqnPlain]\r\n\"a\"=\"1\"\r\n\r\n";
   const std::string unicode = test::Utf16(text);
   FakeHost host;
   host.regedit = true;
@@ -538,10 +539,9 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", unicode);
   };
-  const std::string counts = "Suche nach ZQN erledigt. \r\r 1" + Ansi(" Schlüssel") + "\r 0 Werte. \r 1" +
-                             Ansi(
-                                 " Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des "
-                                 "ANSI-Zeichensatzes") +
+  const std::string counts = "Suche nach ZQN erledigt. \r\r 1" + std::string(" Schlüssel") + "\r 0 Werte. \r 1" +
+                             std::string(
+                                 " Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen") +
                              "\r\rClean-Import wird angezeigt.";
   for (int run = 0; run < 2; ++run) {
     Editor editor(host, {});
@@ -554,7 +554,8 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
     host.events.clear();
     editor.Export("zqn");
     EXPECT_EQ(host.Runs().size(), 1u) << "only the text editor";
-    EXPECT_NE(host.Get("ZQN.Export.REG").find("[HKEY_USERS\\T\\Zqn?ukasz]"), std::string::npos);
+    EXPECT_NE(HeldRegText(host.Get("ZQN.Export.REG")).value_or("").find("[HKEY_USERS\\T\\ZqnPlain]"),
+              std::string::npos);
   }
 
   // A snapshot without notes of its own is made anew; one that the
@@ -575,7 +576,7 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   host.answers = {Answer::No};
   editor.Clean("zqn");
   EXPECT_NE(host.Messages().front().text.find(
-                " 1" + Ansi(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
+                " 1" + std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
             std::string::npos);
 }
 

@@ -7,7 +7,6 @@
 // before, byte for byte.
 #include <gtest/gtest.h>
 
-#include "reged/AnsiText.h"
 #include "reged/Editor.h"
 #include "reged/tests/FakeHost.h"
 
@@ -149,7 +148,7 @@ TEST(Currency, AChangeWhileTheFileIsShownIsCaughtBeforeTheImport) {
   f.host.answers = {Answer::Yes, Answer::Yes};
   f.editor.Clean("zqstaleapp");
   const auto messages = f.host.Messages();
-  EXPECT_TRUE(Holds(messages, Ansi("Die Registry hat sich geändert, seit ZQSTALEAPP.Clean.REG angezeigt wurde.")));
+  EXPECT_TRUE(Holds(messages, std::string("Die Registry hat sich geändert, seit ZQSTALEAPP.Clean.REG angezeigt wurde.")));
   EXPECT_EQ(Exports(f.host), 2);
   EXPECT_FALSE(f.host.Has("ZQSTALEAPP.Backup.2.REG")) << "the first round's undo file undoes nothing";
   EXPECT_NE(f.host.Get("ZQSTALEAPP.Backup.REG").find("\"late\"=\"6\""), std::string::npos);
@@ -165,7 +164,7 @@ TEST(Currency, ARegistryThatKeepsChangingEndsTheCommand) {
   };
   f.host.answers = {Answer::Yes};
   f.editor.Clean("zqstaleapp");
-  EXPECT_TRUE(Holds(f.host.Messages(), Ansi("Die Registry ändert sich laufend")));
+  EXPECT_TRUE(Holds(f.host.Messages(), std::string("Die Registry ändert sich laufend")));
   EXPECT_FALSE(Imported(f.host, "ZQSTALEAPP.Clean.REG"));
   EXPECT_FALSE(f.host.Has("ZQSTALEAPP.Backup.REG"));
   EXPECT_FALSE(f.host.answers.empty()) << "nothing was asked";
@@ -213,7 +212,7 @@ TEST(ExactBytes, TheUndoFileGivesBackTheRegistrysOwnBytes) {
       EXPECT_EQ(f.host.registry.Value("HKEY_USERS\\T\\ZqNeuKey", "dw"), (ValueBytes{kRegDword, "\x01\x02"}));
       EXPECT_EQ(f.host.registry.Value("HKEY_USERS\\T\\Other", "v")->data.size(), 18u);
       EXPECT_TRUE(Holds(f.host.Messages(),
-                        " 1" + Ansi(" Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann")));
+                        " 1" + std::string(" Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann")));
     }
     EXPECT_EQ(f.Undo("ZQX.Backup.REG"), before) << c.name;
   }
@@ -232,10 +231,10 @@ TEST(ExactBytes, WhatNoRegFileHoldsExactlyIsLeftOutAndCounted) {
   f.host.answers = {Answer::Yes};
   f.editor.Clean("zqy");
   const auto messages = f.host.Messages();
-  EXPECT_TRUE(Holds(messages, " 1" + Ansi(" Schlüssel ausgelassen: Werte, die eine REG-Datei nicht genau wiedergeben "
+  EXPECT_TRUE(Holds(messages, " 1" + std::string(" Schlüssel ausgelassen: Werte, die eine REG-Datei nicht genau wiedergeben "
                                           "kann")))
       << Text(messages);
-  EXPECT_TRUE(Holds(messages, " 1" + Ansi(" Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann")))
+  EXPECT_TRUE(Holds(messages, " 1" + std::string(" Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann")))
       << Text(messages);
   EXPECT_TRUE(f.host.registry.Find("HKEY_USERS\\T\\ZqyTop\\Deep"));
   EXPECT_TRUE(f.host.registry.Value("HKEY_USERS\\T\\Elsewhere", "raw"));
@@ -249,7 +248,7 @@ TEST(ExactBytes, AKeyTheRegistryWillNotLetBeReadIsLeftOut) {
   f.host.unreadableKeys.insert(FakeHost::Fold("HKEY_USERS\\T\\ZqrLocked"));
   f.host.answers = {Answer::Yes};
   f.editor.Clean("zqr");
-  EXPECT_TRUE(Holds(f.host.Messages(), " 1" + Ansi(" Schlüssel ausgelassen: in der Registry nicht lesbar")));
+  EXPECT_TRUE(Holds(f.host.Messages(), " 1" + std::string(" Schlüssel ausgelassen: in der Registry nicht lesbar")));
   EXPECT_TRUE(f.host.registry.Find("HKEY_USERS\\T\\ZqrLocked"));
   EXPECT_FALSE(f.host.registry.Find("HKEY_USERS\\T\\ZqrOpen"));
 }
@@ -271,18 +270,18 @@ TEST(Limits, ARenameNeverGivesANameLongerThanTheRegistryAllows) {
   const std::vector<Case> cases = {
       {"a key name grows past 255", Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\" + key253 + "]", "\"v\"=\"1\"", "",
                                            "[HKEY_USERS\\T\\ZqkOther]", ""}),
-       "zqkBBBB", " 1" + Ansi(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen"),
+       "zqkBBBB", " 1" + std::string(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen"),
        {"HKEY_USERS\\T\\zqkBBBBOther"}},
       {"a key name reaches 255", Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\" + key251 + "]", "\"v\"=\"1\"", ""}),
        "zqkBBBB", "", {"HKEY_USERS\\T\\zqkBBBB" + std::string(248, 'k')}},
       {"a sub key below a renamed key grows past 255",
        Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqkTop]", "", "[HKEY_USERS\\T\\ZqkTop\\" + key253 + "]", "",
               "[HKEY_USERS\\T\\ZqkOther]", ""}),
-       "zqkBBBB", " 1" + Ansi(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen"),
+       "zqkBBBB", " 1" + std::string(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen"),
        {"HKEY_USERS\\T\\zqkBBBBOther"}},
       {"a value name grows past 16383",
        Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Values]", "\"" + value + "\"=\"1\"", "\"zqk\"=\"2\"", ""}), "zqkBBBBBB",
-       " 1" + Ansi(" Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen"), {}},
+       " 1" + std::string(" Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen"), {}},
   };
   for (const Case& c : cases) {
     Fixture f(c.snapshot);
@@ -336,7 +335,7 @@ TEST(DeviceNames, TheSearchForAFreeUndoNameEnds) {
   Editor editor(host, {});
   host.answers = {Answer::Yes};
   editor.Clean("zqf");
-  EXPECT_TRUE(Holds(host.Messages(), Ansi("Für die Sicherung ist kein freier Dateiname zu finden")));
+  EXPECT_TRUE(Holds(host.Messages(), std::string("Für die Sicherung ist kein freier Dateiname zu finden")));
   EXPECT_FALSE(Imported(host, "ZQF.Clean.REG"));
   EXPECT_TRUE(host.registry.Find("HKEY_USERS\\T\\Zqf"));
 }
@@ -392,7 +391,7 @@ TEST(WholeSnapshot, AnExportCutShortIsReportedAndNotUsed) {
     editor.Clean("zqc");
     ASSERT_EQ(host.Messages().size(), 1u) << i;
     EXPECT_EQ(host.Messages()[0].text,
-              Ansi("Die Export-Basis !ALL.REG ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende "
+              std::string("Die Export-Basis !ALL.REG ist nicht vollständig: Der Registry-Editor hat den Export nicht zu Ende "
                    "geschrieben.\rDer Befehl wird nicht ausgeführt."))
         << i;
     EXPECT_TRUE(host.files.empty()) << i;
@@ -418,7 +417,7 @@ TEST(WholeSnapshot, ALockedOrUnreadableSnapshotIsNamedAsWhatItIs) {
     f.editor.Clean("zqstaleapp");
     ASSERT_EQ(f.host.Messages().size(), 1u);
     EXPECT_EQ(f.host.Messages()[0].text,
-              Ansi("Die Export-Basis !ALL.REG kann nicht ersetzt werden: Sie ist schreibgeschützt oder von einem "
+              std::string("Die Export-Basis !ALL.REG kann nicht ersetzt werden: Sie ist schreibgeschützt oder von einem "
                    "anderen Programm geöffnet.\rDer Befehl wird nicht ausgeführt."));
     EXPECT_EQ(Exports(f.host), 0);
   }
@@ -428,7 +427,7 @@ TEST(WholeSnapshot, ALockedOrUnreadableSnapshotIsNamedAsWhatItIs) {
     f.editor.Export("zqstaleapp");
     ASSERT_EQ(f.host.Messages().size(), 1u);
     EXPECT_EQ(f.host.Messages()[0].text,
-              Ansi("Die Export-Basis !ALL.REG kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt "
+              std::string("Die Export-Basis !ALL.REG kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt "
                    "oder ohne Leserecht.\rDer Befehl wird nicht ausgeführt."));
   }
 }
@@ -445,7 +444,7 @@ TEST(WholeSnapshot, AShortCopyOfTheConvertedSnapshotIsNotUsed) {
   Editor editor(host, {});
   EXPECT_FALSE(editor.EnsureSnapshot());
   EXPECT_FALSE(host.Has("!ALL.REG"));
-  EXPECT_TRUE(Holds(host.Messages(), Ansi("kann nicht vollständig geschrieben werden")));
+  EXPECT_TRUE(Holds(host.Messages(), std::string("kann nicht vollständig geschrieben werden")));
 }
 
 // After the registry editor ran, the keys the file deletes must be gone and
@@ -475,8 +474,8 @@ TEST(Reporting, TheUserLearnsWhetherTheImportTookPlace) {
       } else {
         f.editor.Clean("zqi");
       }
-      EXPECT_EQ(f.host.Messages().back().text.rfind(file + Ansi(c.says), 0) == 0 ||
-                    f.host.Messages().back().text.find(file + Ansi(c.says)) != std::string::npos,
+      EXPECT_EQ(f.host.Messages().back().text.rfind(file + std::string(c.says), 0) == 0 ||
+                    f.host.Messages().back().text.find(file + std::string(c.says)) != std::string::npos,
                 true)
           << c.name << ": " << f.host.Messages().back().text;
       EXPECT_EQ(f.editor.Stale(), c.stale) << c.name;
@@ -495,7 +494,7 @@ TEST(Reporting, TheUndoFilesAreNamedNewestFirst) {
   f.host.answers = {Answer::Yes, Answer::Yes};
   f.editor.Replace("zqomid", "ZqoNew");
   EXPECT_EQ(f.host.Messages().back().text,
-            Ansi("ZQOMID.Replace.REG wurde importiert.\r\rRückgängig machen: ZQOMID.Backup.REG importieren.\r"
+            std::string("ZQOMID.Replace.REG wurde importiert.\r\rRückgängig machen: ZQOMID.Backup.REG importieren.\r"
                  "Frühere Importe danach, vom neuesten zum ältesten: ZQOOLD.Backup.REG"));
   f.Undo("ZQOMID.Backup.REG");
   EXPECT_EQ(f.Undo("ZQOOLD.Backup.REG"), before);
@@ -512,7 +511,7 @@ TEST(Reporting, WithCountMuteTheQuestionSaysWhatWasLeftOut) {
   f.editor.Clean("zqm");
   ASSERT_EQ(f.host.Messages().size(), 1u);
   EXPECT_EQ(f.host.Messages()[0].text,
-            "ZQM.Clean.REG in die Registry importieren?\r\r 1" + Ansi(" Schlüssel ausgelassen: in der Registry nicht lesbar"));
+            "ZQM.Clean.REG in die Registry importieren?\r\r 1" + std::string(" Schlüssel ausgelassen: in der Registry nicht lesbar"));
 }
 
 // The user sees a wait while the registry editor exports and imports.
@@ -521,10 +520,10 @@ TEST(Reporting, AWaitIsShownWhileTheRegistryEditorWorks) {
   f.host.answers = {Answer::Yes};
   f.editor.Clean("zqstaleapp");
   EXPECT_EQ(f.host.waits, (std::vector<std::string>{
-                              Ansi("Der Registry-Editor exportiert die Registry nach !ALL.REG …"),
-                              Ansi("Die Schlüssel werden mit der Registry verglichen …"),
-                              Ansi("Die Schlüssel werden mit der Registry verglichen …"),
-                              Ansi("Der Registry-Editor importiert ZQSTALEAPP.Clean.REG …"),
+                              std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …"),
+                              std::string("Die Schlüssel werden mit der Registry verglichen …"),
+                              std::string("Die Schlüssel werden mit der Registry verglichen …"),
+                              std::string("Der Registry-Editor importiert ZQSTALEAPP.Clean.REG …"),
                           }));
   EXPECT_FALSE(f.host.waiting);
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "reged/AnsiText.h"
+#include "reged/RegFileForm.h"
 #include "reged/Text.h"
+#include "reged/Unicode.h"
 
 namespace vsk::reged::test {
 namespace {
@@ -36,32 +37,16 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-// UTF-16LE after a byte-order mark, as single-byte text: the editor holds
-// its text in the ANSI code page.
-std::string TextOfUtf16(std::string_view bytes) {
-  std::string text;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-    text += CodePointToAnsi(static_cast<unsigned char>(bytes[i]) |
-                            (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8));
-  return text;
-}
 
-std::uint32_t Unit(std::string_view wide, std::size_t i) {
-  return static_cast<unsigned char>(wide[i]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(wide[i + 1])) << 8);
-}
-
-// The value's lines as the registry editor's export writes them.
+// The value's lines as the registry editor's export writes them, in the
+// form the editor holds text in.
 std::vector<std::string> ExportLines(const std::string& name, const ValueBytes& value) {
   const std::string head = name.empty() ? std::string("@") : "\"" + EscapeRegString(name) + "\"";
   if (value.type == kRegSz) {
     // Up to the first NUL, whatever follows it.
-    std::string text;
-    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-      const std::uint32_t unit = Unit(value.data, i);
-      if (unit == 0) break;
-      text += CodePointToAnsi(unit);
-    }
-    return {head + "=\"" + EscapeRegString(text) + "\""};
+    std::u16string text = Utf16OfBytes(value.data);
+    text = text.substr(0, text.find(u'\0'));
+    return {head + "=\"" + EscapeRegString(Utf8FromUtf16(text)) + "\""};
   }
   if (value.type == kRegDword) {
     std::uint32_t number = 0;
@@ -72,12 +57,9 @@ std::vector<std::string> ExportLines(const std::string& name, const ValueBytes& 
     for (int shift = 28; shift >= 0; shift -= 4) digits += kDigits[(number >> shift) & 15];
     return {head + "=dword:" + digits};
   }
-  ValueBytes shown = value;
   if (value.type == kRegExpandSz || value.type == kRegMultiSz) {
-    shown.data.clear();
-    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) shown.data += CodePointToAnsi(Unit(value.data, i));
-    // As ANSI bytes the lines read back as these UTF-16 bytes.
-    return HexValueLines(head + (value.type == kRegExpandSz ? "=hex(2):" : "=hex(7):"), shown.data);
+    return HexValueLines(head + (value.type == kRegExpandSz ? "=hex(2):" : "=hex(7):"),
+                         Utf8FromUtf16(Utf16OfBytes(value.data)));
   }
   return *ExactValueLines(head, value);
 }
@@ -189,7 +171,7 @@ bool FakeRegistry::Unset(Key& key, const std::string& name, std::uint64_t time) 
 
 void FakeRegistry::Load(const std::string& text) {
   roots_.clear();
-  Import(text);
+  ImportHeld(text);
   const auto stampOld = [](auto& self, Key& key) -> void {
     key.lastWrite = 0;
     for (auto& [folded, sub] : key.subKeys) self(self, *sub);
@@ -199,20 +181,29 @@ void FakeRegistry::Load(const std::string& text) {
 }
 
 std::string FakeRegistry::Export() const {
-  if (loadedText_) return *loadedText_;
-  std::string out = "REGEDIT4\r\n\r\n";
-  for (const std::string_view root : kRoots) {
-    const auto it = roots_.find(std::string(root));
-    if (it != roots_.end()) ExportKey(*it->second, it->second->name, out);
+  std::string text;
+  if (loadedText_) {
+    text = *loadedText_;
+  } else {
+    text = "REGEDIT4\r\n\r\n";
+    for (const std::string_view root : kRoots) {
+      const auto it = roots_.find(std::string(root));
+      if (it != roots_.end()) ExportKey(*it->second, it->second->name, text);
+    }
   }
-  return out;
+  // As the registry editor's "/e" writes it where the text needs the
+  // Unicode form, and as an old one writes REGEDIT4 where it does not.
+  return RegFileBytes(text);
 }
 
 bool FakeRegistry::Import(const std::string& file) {
-  const bool unicode = file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE';
-  const std::vector<std::string> lines = SplitLines(unicode ? TextOfUtf16(file) : file);
-  if (lines.empty() || lines[0] != (unicode ? "Windows Registry Editor Version 5.00" : "REGEDIT4")) return false;
-  const RegForm form = unicode ? RegForm::Unicode : RegForm::Regedit4;
+  const std::optional<std::string> text = HeldRegText(file);
+  return text && ImportHeld(*text);
+}
+
+bool FakeRegistry::ImportHeld(const std::string& text) {
+  const std::vector<std::string> lines = SplitLines(text);
+  if (lines.empty() || lines[0] != "REGEDIT4") return false;
   const std::uint64_t time = ++clock_;
   Key* current = nullptr;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -233,7 +224,7 @@ bool FakeRegistry::Import(const std::string& file) {
     const std::string name = line[0] == '@' ? std::string() : UnescapeRegString(line.substr(1, parts.nameEnd - 1));
     if (line.substr(parts.equals) == "=-") {
       Unset(*current, name, time);
-    } else if (const std::optional<ValueBytes> bytes = ImportedValue(value, form)) {
+    } else if (const std::optional<ValueBytes> bytes = ImportedValue(value)) {
       Set(*current, name, *bytes, time);
     }
   }

@@ -34,8 +34,9 @@ class FakeRegistry {
 
   explicit FakeRegistry(std::uint64_t& clock) : clock_(clock) {}
 
-  // Sets the registry to what a REGEDIT4 text holds, stamped as old (time
-  // 0); until the next change, Export() gives exactly that text back.
+  // Sets the registry to what a REG text as the editor holds it (UTF-8)
+  // says, stamped as old (time 0); until the next change, Export() gives
+  // that text back in the registry editor's form.
   void Load(const std::string& text);
   std::string Export() const;
   // Applies a REG file as the registry editor does (REGEDIT4, or the
@@ -60,6 +61,7 @@ class FakeRegistry {
   std::string Dump() const;
 
  private:
+  bool ImportHeld(const std::string& text);
   Key* FindKey(const std::string& path);
   Key* Create(const std::string& path, std::uint64_t time);
   bool Delete(const std::string& path, std::uint64_t time);

@@ -141,20 +141,24 @@ TEST(LineReaderMatch, FindsTheNeedleOnlyWithinTheCurrentLine) {
   }
 }
 
-TEST(LineReaderMatch, IgnoresTheCaseOfAToZOnly) {
-  StringInput in(
-      "\xC4nderung\r\n\xE4nderung\r\nSCHL\xDC"
-      "SSEL\r\n");
-  LineReader reader(in, LineReader::Mode::Snapshot);
-  reader.SetNeedle("\xC4NDERUNG");
-  std::vector<bool> got;
-  while (reader.Next()) got.push_back(reader.Matches());
-  EXPECT_EQ(got, (std::vector<bool>{true, false, false}));
+// Every letter the registry folds, also where a block ends inside it.
+TEST(LineReaderMatch, IgnoresTheCaseOfEveryLetterTheRegistryFolds) {
+  for (const std::size_t block : {std::size_t(16), std::size_t(17), std::size_t(1) << 20}) {
+    StringInput in("Änderung\r\nänderung\r\nSCHLÜSSEL\r\n........мир\r\n.........мир\r\nМИР\r\n");
+    LineReader reader(in, LineReader::Mode::Snapshot, block);
+    std::vector<bool> got;
+    reader.SetNeedle("ÄNDERUNG");
+    for (int i = 0; i < 3 && reader.Next(); ++i) got.push_back(reader.Matches());
+    reader.SetNeedle("МИР");
+    while (reader.Next()) got.push_back(reader.Matches());
+    EXPECT_EQ(got, (std::vector<bool>{true, true, false, true, true, true})) << block;
+  }
 }
 
 // The block-wise upper-casing against the byte rule, for every byte value
-// at every offset of a word.
-TEST(UpperCopy, FoldsExactlyTheLettersAToZ) {
+// at every offset of a word: a to z fold, and bytes that form no UTF-8
+// character (in this text none does) stay as they are.
+TEST(UpperCopy, FoldsAToZInBulkAndLeavesWhatIsNoUtf8) {
   std::string all;
   for (int rep = 0; rep < 9; ++rep)
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);

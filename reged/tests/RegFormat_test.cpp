@@ -72,11 +72,11 @@ TEST(KeyLine, IsWellFormedWithARootAndNamesThatAreNotEmpty) {
 }
 
 TEST(RegistryFold, FoldsEveryLetterTheCodePageHoldsInBothCases) {
-  EXPECT_TRUE(SameRegistryName("\xE4zqv", "\xC4ZQV"));                    // ä Ä
-  EXPECT_TRUE(SameRegistryName("\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"));  // š œ ž ÿ
-  EXPECT_TRUE(SameRegistryName("\xFE\xF8", "\xDE\xD8"));                  // þ ø
-  EXPECT_FALSE(SameRegistryName("\xF7", "\xD7"));                         // ÷ is no letter
-  EXPECT_FALSE(SameRegistryName("\xDF", "SS"));                           // ß stays itself
+  EXPECT_TRUE(SameRegistryName("äzqv", "ÄZQV"));                    // ä Ä
+  EXPECT_TRUE(SameRegistryName("šœžÿ", "ŠŒŽŸ"));  // š œ ž ÿ
+  EXPECT_TRUE(SameRegistryName("þø", "ÞØ"));                  // þ ø
+  EXPECT_FALSE(SameRegistryName("÷", "×"));                         // ÷ is no letter
+  EXPECT_FALSE(SameRegistryName("ß", "SS"));                           // ß stays itself
   EXPECT_FALSE(SameRegistryName("a", "ab"));
   EXPECT_TRUE(IsBelow("A\\B", "A"));
   EXPECT_FALSE(IsBelow("AB", "A"));

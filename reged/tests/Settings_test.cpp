@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "reged/AnsiText.h"
 #include "reged/tests/FakeHost.h"
 
 namespace vsk::reged {
@@ -60,7 +59,7 @@ TEST(SettingsFile, QuotationLineShowsOneBoxPerDigitInDigitOrder) {
   LoadSettings(host);
   const auto messages = host.Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0], test::Msg(Ansi("Erst sichern, dann säubern."), "Zitat 1: Vorsicht"));
+  EXPECT_EQ(messages[0], test::Msg(std::string("Erst sichern, dann säubern."), "Zitat 1: Vorsicht"));
   EXPECT_EQ(messages[1].title, "Zitat 3: Weitsicht");
   EXPECT_EQ(messages[2].title, "Zitat 4: Gelassenheit");
 }

@@ -11,27 +11,33 @@
 namespace vsk::reged {
 namespace {
 
-TEST(SnapshotNotes, TheConversionNotesEverySectionThatLostCharacters) {
-  const std::u16string input =
-      u"Windows Registry Editor Version 5.00\r\n\r\n"
-      u"[HKEY_USERS\\S\\Zqn\u0141ukasz]\r\n\"v\"=\"1\"\r\n\r\n"       // in the key name
-      u"[HKEY_USERS\\S\\Plain]\r\n\"\u0141\"=\"zqn\"\r\n\r\n"         // in a value name
-      u"[HKEY_USERS\\S\\Data]\r\n\"d\"=\"\u4e2d\"\r\n\r\n"            // in string data
-      u"[HKEY_USERS\\S\\Emoji]\r\n\"e\"=\"\U0001F30D\"\r\n\r\n"       // a surrogate pair
-      u"[HKEY_USERS\\S\\Expand]\r\n\"x\"=hex(2):41,01,00,00\r\n\r\n"  // U+0141 in a byte list
-      u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n"        // kept as UTF-16 bytes
-      u"[HKEY_USERS\\S\\Fine]\r\n\"f\"=\"\u00e4 ? \u20ac\"\r\n\"h\"=hex(2):e4,00,00,00\r\n\r\n";
+// Held as UTF-8, the snapshot loses nothing but what no text holds: a lone
+// surrogate (which the registry allows in names and data) and a string
+// list that is no UTF-16 text.
+TEST(SnapshotNotes, TheConversionNotesOnlyWhatNoTextHolds) {
+  const char16_t lone = 0xD83D;
+  std::u16string input = u"Windows Registry Editor Version 5.00\r\n\r\n";
+  input += u"[HKEY_USERS\\S\\Key";
+  input += lone;
+  input += u"]\r\n\"v\"=\"1\"\r\n\r\n";  // in the key name
+  input += u"[HKEY_USERS\\S\\Name]\r\n\"";
+  input += lone;
+  input += u"\"=\"zqn\"\r\n\r\n";                                     // in a value name
+  input += u"[HKEY_USERS\\S\\Data]\r\n\"d\"=\"a";
+  input += lone;
+  input += u"\"\r\n\r\n";                                                  // in string data
+  input += u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n";       // no UTF-16 text
+  input += u"[HKEY_USERS\\S\\\u0141ukasz]\r\n\"\u4e2d\"=\"\U0001F30D\"\r\n\"h\"=hex(2):41,01,00,00\r\n\r\n";
   test::StringInput in(test::Utf16(input), 5);
   std::string out;
   test::StringOutput file(out);
   SnapshotNotes notes;
-  ASSERT_TRUE(ConvertUnicodeExport(in, file, &notes));
-  for (const char* key : {"HKEY_USERS\\S\\Zqn?ukasz", "HKEY_USERS\\S\\Plain", "HKEY_USERS\\S\\Data",
-                          "HKEY_USERS\\S\\Emoji", "HKEY_USERS\\S\\Expand", "HKEY_USERS\\S\\Odd"})
+  ASSERT_TRUE(ConvertExport(in, file, &notes));
+  for (const char* key : {"HKEY_USERS\\S\\Key\uFFFD", "HKEY_USERS\\S\\Name", "HKEY_USERS\\S\\Data", "HKEY_USERS\\S\\Odd"})
     EXPECT_EQ(notes.At(key), Unfaithful::LostCharacters) << key;
-  EXPECT_FALSE(notes.At("HKEY_USERS\\S\\Fine")) << "umlauts, a real question mark and the euro sign are ANSI";
+  EXPECT_FALSE(notes.At("HKEY_USERS\\S\\Łukasz")) << "every script, emoji and byte list of text are held";
   EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\S"), Unfaithful::LostCharacters);
-  EXPECT_FALSE(notes.AtOrBelow("HKEY_USERS\\S\\Fin"));
+  EXPECT_FALSE(notes.AtOrBelow("HKEY_USERS\\S\\Ł"));
 }
 
 TEST(SnapshotNotes, AStrayCtrlZReachesItsSectionAndTheKeysItsSkipPassesOver) {

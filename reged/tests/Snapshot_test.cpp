@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "reged/AnsiText.h"
 #include "reged/Editor.h"
 #include "reged/tests/FakeHost.h"
 
@@ -26,7 +25,8 @@ TEST(ResultFileName, ReplacesWhatAFileNameCannotHold) {
       {"a/b?c*d", ".Export.REG", "A#B#C#D.Export.REG"},
       {"a;b>c<d|e\"f", ".Replace.REG", "ABCDEF.Replace.REG"},
       {"a\\b c", ".Clean.REG", "A#B_C.Clean.REG"},
-      {"\xE4nder", ".Export.REG", "\xE4NDER.Export.REG"},
+      {"änder", ".Export.REG", "ÄNDER.Export.REG"},
+      {"łódź", ".Clean.REG", "ŁÓDŹ.Clean.REG"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> search = PrepareSearchString(c.typed);
@@ -43,7 +43,7 @@ TEST(PrepareSearchString, UpperCasesDoublesBackslashesAndLimitsTheLength) {
   EXPECT_FALSE(PrepareSearchString(std::string(128, 'a')));
 }
 
-const std::string kRenewal = Ansi(
+const std::string kRenewal = std::string(
     "Die Export-Basis ist nach Änderungen nicht mehr aktuell.\rAktuelle Registry neu einlesen?\r\rJA: Neuer "
     "Export (empfohlen)\r\rNEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \rkeinen Einfluss auf die "
     "folgenden Aktionen hat.");
@@ -120,8 +120,8 @@ TEST(EnsureSnapshot, AskedAgainByEveryLaterCommand) {
 
 // The snapshot is always the registry editor's "/e" export, which is the
 // Unicode form wherever the editor has one: only from that form can the
-// conversion tell which names the ANSI code page cannot hold. "/a" (the
-// ANSI export) would have lost them already.
+// snapshot hold names in every script. "/a" (the ANSI export) would have
+// lost them already.
 TEST(EnsureSnapshot, AlwaysExportsWithSlashEWhateverOsAndUsernameSay) {
   struct Case {
     std::optional<std::string> os;
@@ -165,10 +165,10 @@ TEST(EnsureSnapshot, AnOlderSnapshotDoesNotPassForARenewedOne) {
 }
 
 TEST(EnsureSnapshot, NoSnapshotAtAllStopsTheCommandWithAMessage) {
-  const auto cannotStart = test::Msg(Ansi("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r"
+  const auto cannotStart = test::Msg(std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\r"
                                           "Der Befehl wird nicht ausgeführt."),
                                      "vskRegEdit 1.0");
-  const auto wroteNothing = test::Msg(Ansi("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei "
+  const auto wroteNothing = test::Msg(std::string("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei "
                                            "!ALL.REG geschrieben.\rDer Befehl wird nicht ausgeführt."),
                                       "vskRegEdit 1.0");
   for (const bool missing : {true, false}) {
@@ -193,7 +193,7 @@ TEST(EnsureSnapshot, AUnicodeExportIsTurnedIntoRegedit4) {
   };
   Editor editor(host, {});
   EXPECT_TRUE(editor.EnsureSnapshot());
-  EXPECT_EQ(host.Get("!ALL.REG"), "REGEDIT4\r\n\r\n[HKEY_USERS\\\xDC]\r\n\r\n");
+  EXPECT_EQ(host.Get("!ALL.REG"), "REGEDIT4\r\n\r\n[HKEY_USERS\\Ü]\r\n\r\n");
   EXPECT_EQ(host.files.size(), 2u) << "no conversion file is left, the notes stand beside the snapshot";
   EXPECT_TRUE(host.Has(kNotesFile));
 }

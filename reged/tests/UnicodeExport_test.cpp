@@ -48,14 +48,14 @@ TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
   test::StringInput in(test::Utf16(input), 7);  // small reads split code units
   std::string out;
   test::StringOutput file(out);
-  ASSERT_TRUE(ConvertUnicodeExport(in, file));
+  SnapshotNotes notes;
+  ASSERT_TRUE(ConvertExport(in, file, &notes));
   EXPECT_EQ(out, test::Lines({
                      "REGEDIT4",
                      "",
-                     "[HKEY_CURRENT_USER\\Software\\B\xE4r\\?]",
-                     "\"Gr\xFC\xDF"
-                     "e\"=\"\x80 5 ?\"",
-                     "\"Path\"=hex(2):25,50,61,74,68,25,e4,00",
+                     "[HKEY_CURRENT_USER\\Software\\Bär\\🌍]",
+                     "\"Grüße\"=\"€ 5 中\"",
+                     "\"Path\"=hex(2):25,50,61,74,68,25,c3,a4,00",
                      "\"Fonts\"=hex(7):4d,53,47,4f,54,48,49,43,2e,54,54,43,2c,4d,53,20,55,49,20,47,\\",
                      "  6f,74,68,69,63,00,53,49,4d,53,55,4e,2e,54,54,43,2c,53,69,6d,53,75,6e,00,00",
                      "\"Bin\"=hex:01,02,\\",
@@ -63,6 +63,38 @@ TEST(UnicodeExport, ConvertsTextAndReencodesStringByteLists) {
                      "\"Odd\"=hex(2):41,00,42",
                      "",
                  }));
+  // Only what no text holds is noted: the list of an odd length.
+  EXPECT_EQ(notes.At("HKEY_CURRENT_USER\\Software\\Bär\\🌍"), Unfaithful::LostCharacters);
+}
+
+// A lone surrogate, which the registry allows in names and data, is what
+// no UTF-8 text holds: it stands as U+FFFD and its section is noted.
+TEST(UnicodeExport, ALoneSurrogateIsNotedAndNothingElse) {
+  std::u16string input = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\A";
+  input += char16_t(0xD800);
+  input += u"]\r\n\r\n[HKEY_USERS\\\u0141\u00f3d\u017a\u043c\u0438\u0440]\r\n\"v\"=\"";
+  input += char16_t(0xDC00);
+  input += u"x\"\r\n\r\n[HKEY_USERS\\Fine\U0001F600]\r\n\r\n";
+  test::StringInput in(test::Utf16(input), 3);
+  std::string out;
+  test::StringOutput file(out);
+  SnapshotNotes notes;
+  ASSERT_TRUE(ConvertExport(in, file, &notes));
+  EXPECT_EQ(out, test::Lines({"REGEDIT4", "", "[HKEY_USERS\\A\uFFFD]", "", "[HKEY_USERS\\Łódźмир]", "\"v\"=\"\uFFFDx\"", "",
+                              "[HKEY_USERS\\Fine😀]", ""}));
+  EXPECT_EQ(notes.At("HKEY_USERS\\A\uFFFD"), Unfaithful::LostCharacters);
+  EXPECT_EQ(notes.At("HKEY_USERS\\Łódźмир"), Unfaithful::LostCharacters);
+  EXPECT_FALSE(notes.At("HKEY_USERS\\Fine😀"));
+}
+
+// An export in the REGEDIT4 form (older systems write it) is read in the
+// code page, its string lists with it.
+TEST(UnicodeExport, AnExportInTheCodePageBecomesUtf8) {
+  test::StringInput in("REGEDIT4\r\n\r\n[HKEY_USERS\\B\xE4r]\r\n\"\x80\"=hex(2):e4,00\r\n\r\n");
+  std::string out;
+  test::StringOutput file(out);
+  ASSERT_TRUE(ConvertExport(in, file));
+  EXPECT_EQ(out, test::Lines({"REGEDIT4", "", "[HKEY_USERS\\Bär]", "\"€\"=hex(2):c3,a4,00", ""}));
 }
 
 TEST(UnicodeExport, RecognisesTheByteOrderMark) {
