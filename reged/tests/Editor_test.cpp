@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "reged/Editor.h"
+#include "reged/RegFileForm.h"
 #include "reged/tests/FakeHost.h"
 
 namespace vsk::reged {
@@ -526,6 +527,77 @@ TEST(Reporting, AWaitIsShownWhileTheRegistryEditorWorks) {
                               std::string("Der Registry-Editor importiert ZQSTALEAPP.Clean.REG …"),
                           }));
   EXPECT_FALSE(f.host.waiting);
+}
+
+// Names and data in every script can be cleaned and replaced, letter case
+// folded as the registry folds it, each round trip exact; a file whose text
+// needs it takes the Unicode form.
+TEST(Scripts, EveryKeyIsWithinReach) {
+  struct Case {
+    const char* name;
+    std::string snapshot;
+    std::string search;
+    std::string replacement;  // empty: Clean
+    std::vector<std::string> gone;
+    std::vector<std::string> there;
+    bool unicodeFile;
+  };
+  const std::vector<Case> cases = {
+      {"a typed Cyrillic string", Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Жуки]", "\"v\"=\"1\"", "",
+                                         "[HKEY_USERS\\T\\k]", "\"Frage\"=\"Wer???\"", "\"Жук\"=\"x\"", ""}),
+       "жук", "", {"HKEY_USERS\\T\\Жуки", "HKEY_USERS\\T\\k|Жук"}, {"HKEY_USERS\\T\\k|Frage"}, true},
+      {"łódź by Kraków in a key name and in data",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Łódź]", "\"Stadt\"=\"łódź\"", "", "[HKEY_USERS\\T\\Other]",
+              "\"Ort\"=\"in ŁÓDŹ\"", ""}),
+       "łódź", "Kraków", {"HKEY_USERS\\T\\Łódź"},
+       {"HKEY_USERS\\T\\Kraków|Stadt", "HKEY_USERS\\T\\Other|Ort"}, true},
+      {"a key named with an emoji and its sub key",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\App😀]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\App😀\\Sub]", "",
+              "[HKEY_USERS\\T\\App]", ""}),
+       "pp😀", "", {"HKEY_USERS\\T\\App😀"}, {"HKEY_USERS\\T\\App"}, true},
+      {"a Cyrillic value name and its data",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k]", "\"Привет\"=\"привет мир\"", ""}), "привет", "Здравствуй",
+       {"HKEY_USERS\\T\\k|Привет"}, {"HKEY_USERS\\T\\k|Здравствуй"}, true},
+      {"a rename onto a key of another Cyrillic letter case",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\мирa]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\МИРB]", "\"b\"=\"2\"",
+              ""}),
+       "мирa", "мирb", {"HKEY_USERS\\T\\мирa"}, {"HKEY_USERS\\T\\МИРB|a", "HKEY_USERS\\T\\МИРB|b"}, true},
+      {"Łukasz beside its best-fit twin Lukasz",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Łukasz]", "\"v\"=\"1\"", "", "[HKEY_USERS\\T\\Lukasz]", "\"v\"=\"2\"",
+              ""}),
+       "łukasz", "", {"HKEY_USERS\\T\\Łukasz"}, {"HKEY_USERS\\T\\Lukasz|v"}, true},
+      {"a file that fits the code page stays REGEDIT4",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Grüße]", "\"v\"=\"ä\"", ""}), "grüße", "", {"HKEY_USERS\\T\\Grüße"},
+       {}, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.snapshot);
+    const std::string before = f.host.registry.Dump();
+    std::string shown;
+    f.host.onRun = [&](const std::string& line) {
+      if (line.starts_with("notepad.exe")) shown = f.host.Get(line.substr(12));
+    };
+    f.host.answers = {Answer::Yes};
+    if (c.replacement.empty()) {
+      f.editor.Clean(c.search);
+    } else {
+      f.editor.Replace(c.search, c.replacement);
+    }
+    EXPECT_EQ(shown.starts_with("\xFF\xFE"), c.unicodeFile) << c.name;
+    if (!c.unicodeFile) {
+      EXPECT_EQ(shown, Lines({"REGEDIT4", "", "[-HKEY_USERS\\T\\Gr\xFC\xDF" "e]", "\"v\"=\"\xE4\"", ""})) << c.name;
+    }
+    const auto exists = [&](const std::string& what) {
+      const std::size_t bar = what.find('|');
+      if (bar == std::string::npos) return f.host.registry.Find(what) != nullptr;
+      return f.host.registry.Value(what.substr(0, bar), what.substr(bar + 1)).has_value();
+    };
+    for (const std::string& what : c.gone) EXPECT_FALSE(exists(what)) << c.name << ": " << what;
+    for (const std::string& what : c.there) EXPECT_TRUE(exists(what)) << c.name << ": " << what;
+    EXPECT_FALSE(Holds(f.host.Messages(), "ausgelassen")) << c.name;
+    const std::string search = *PrepareSearchString(c.search);
+    EXPECT_EQ(f.Undo(ResultFileName(search, ".Backup.REG")), before) << c.name;
+  }
 }
 
 }  // namespace
