@@ -3,7 +3,9 @@
 // hexadecimal values; about one section in a hundred mentions "Microsoft".
 // With --renames, about 4,000 key names and 8,000 value names also hold
 // "Zqrename", and about 4,000 other key names "Zqtarget": a Replace of the
-// one by the other renames them all and lands on keys that exist.
+// one by the other renames them all and lands on keys that exist. With
+// --scripts, about one line in twenty holds names or data in Cyrillic,
+// Polish, Greek or Chinese (UTF-8, as the editor holds its snapshot).
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -11,10 +13,14 @@
 
 int main(int argc, char** argv) {
   const bool renames = argc == 4 && std::string(argv[3]) == "--renames";
-  if (argc != 3 && !renames) {
-    std::fprintf(stderr, "usage: reged-gen FILE MEGABYTES [--renames]\n");
+  const bool scripts = argc == 4 && std::string(argv[3]) == "--scripts";
+  if (argc != 3 && !renames && !scripts) {
+    std::fprintf(stderr, "usage: reged-gen FILE MEGABYTES [--renames | --scripts]\n");
     return 2;
   }
+  static const char* const kVendors[] = {"Поставщик", "Dostawca Łódź", "Προμηθευτής", "供应商"};
+  static const char* const kFolders[] = {"Общие файлы", "Wspólne pliki", "Κοινά αρχεία", "共享文件"};
+  const auto other = [&](unsigned n) { return scripts && n == 0; };
   std::FILE* f = std::fopen(argv[1], "wb");
   if (!f) {
     std::perror(argv[1]);
@@ -39,7 +45,8 @@ int main(int argc, char** argv) {
     if (renames && section % every == 0) tag = "Zqrename";
     if (renames && section % every == every / 2) tag = "Zqtarget";
     std::snprintf(line, sizeof line, "[%s\\%s%03u\\Product%04u\\Component%05lu%s]\r\n", root,
-                  ms && rnd(2) ? "Microsoft" : "Vendor", rnd(1000), rnd(10000), section % 100000, tag);
+                  ms && rnd(2) ? "Microsoft" : other(rnd(20)) ? kVendors[rnd(4)] : "Vendor", rnd(1000), rnd(10000),
+                  section % 100000, tag);
     buf += line;
     const unsigned values = rnd(8);
     const bool renamedValues = renames && section % every == every / 4;
@@ -57,7 +64,8 @@ int main(int argc, char** argv) {
           break;
         default:
           std::snprintf(line, sizeof line, "\"Path%u%s\"=\"C:\\\\Program Files\\\\%s\\\\bin\\\\file%05u.dll\"\r\n", v,
-                        name, ms && v == 0 ? "Microsoft Shared" : "Common Files", rnd(100000));
+                        name, ms && v == 0 ? "Microsoft Shared" : other(rnd(20)) ? kFolders[rnd(4)] : "Common Files",
+                        rnd(100000));
       }
       buf += line;
     }

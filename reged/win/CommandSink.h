@@ -1,6 +1,6 @@
 #pragma once
 // What the main dialog hands its button clicks to: the edit fields' texts
-// exactly as typed, single-byte ANSI. The receiver checks and prepares them.
+// exactly as typed, in UTF-8. The receiver checks and prepares them.
 
 #include <string>
 

@@ -145,7 +145,7 @@ void RegedDialog::RunCommand(Command&& command) {
   try {
     command();
   } catch (const std::exception& error) {
-    std::wstring text = WideFromUtf8("Der Befehl wurde abgebrochen: ") + WideFromAnsi(error.what());
+    std::wstring text = WideFromUtf8(std::string("Der Befehl wurde abgebrochen: ") + error.what());
     ::MessageBoxW(nullptr, text.c_str(), WideFromUtf8("vskReged 1.0").c_str(), MB_OK | MB_ICONERROR);
   } catch (...) {
     ::MessageBoxW(nullptr, WideFromUtf8("Der Befehl wurde abgebrochen.").c_str(), WideFromUtf8("vskReged 1.0").c_str(),
@@ -164,12 +164,12 @@ void RegedDialog::End() {
 
 std::string RegedDialog::FieldText(int id) const {
   HWND field = ::GetDlgItem(window_.Get(), id);
-  int length = ::GetWindowTextLengthA(field);
+  const int length = ::GetWindowTextLengthW(field);
   if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  UINT got = ::GetDlgItemTextA(window_.Get(), id, text.data(), length + 1);
-  text.resize(got);
-  return text;
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = ::GetWindowTextW(field, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return Utf8FromWide(text);
 }
 
 }  // namespace vsk::reged::win
