@@ -88,6 +88,12 @@ void UseUpperCaseTable(std::u16string table) {
 
 char16_t UpperOf(char16_t c) { return (*Current())[c]; }
 
+bool FoldsInPlace(std::uint32_t cp) {
+  if (cp >= 0x10000) return true;
+  const std::uint32_t up = (*Current())[cp];
+  return up == cp || Utf8Length(up) == Utf8Length(cp);
+}
+
 std::size_t FoldNonAscii(const char* src, char* dst, std::size_t size) {
   const Table& table = *Current();
   std::size_t i = 0;

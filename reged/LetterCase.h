@@ -11,6 +11,7 @@
 // UTF-8 (the dotless ı, the long s) is taken as it stands.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ namespace vsk::reged {
 // empty one brings back the table of the common scripts.
 void UseUpperCaseTable(std::u16string table);
 char16_t UpperOf(char16_t c);
+// False for a letter whose upper case the folded copy cannot hold at its
+// place (another length in UTF-8): it and its upper case meet as they stand.
+bool FoldsInPlace(std::uint32_t cp);
 
 // Folds the letters beyond ASCII of size bytes of UTF-8 from src into dst,
 // where the ASCII bytes stand already. Returns how many bytes at the end

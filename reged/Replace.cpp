@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "reged/Editor.h"
+#include "reged/LetterCase.h"
 #include "reged/LineReader.h"
 #include "reged/Matcher.h"
 #include "reged/RegFormat.h"
@@ -56,19 +57,24 @@ bool LiesAtOrBelowAny(const std::string& path, const std::set<std::string, std::
 
 // A text that every key line naming the place a rename lands on (or a key
 // above it that the rename makes) holds in its upper-cased copy: the longest
-// stretch of the replacement's first name without letters that the registry
-// folds beyond a to z. Empty when there is none worth looking for.
+// stretch of the replacement's first name without letters whose upper case
+// the copy cannot hold at their place. Empty when there is none worth
+// looking for.
 std::string TargetNeedle(std::string_view typedReplacement) {
   const std::string first = Upper(typedReplacement.substr(0, typedReplacement.find('\\')));
   std::string best;
   std::string run;
-  for (const char c : first + '\x80') {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == ']') {
+  for (std::size_t i = 0; i <= first.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = i < first.size() ? DecodeUtf8(first, i, cp) : 0;
+    if (len == 0 || cp == ']' || !FoldsInPlace(cp)) {
       if (run.size() > best.size()) best = run;
       run.clear();
-    } else {
-      run += c;
+      i += len == 0 ? 1 : len;
+      continue;
     }
+    run.append(first, i, len);
+    i += len;
   }
   return best.size() >= 2 ? best : std::string();
 }
