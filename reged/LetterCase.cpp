@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "reged/Unicode.h"
 
 namespace vsk::reged {
@@ -66,73 +70,108 @@ std::unique_ptr<Table> CommonScripts() {
   return t;
 }
 
-std::unique_ptr<Table>& Current() {
-  static std::unique_ptr<Table> table = CommonScripts();
-  return table;
-}
-
 std::size_t Utf8Length(std::uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// The table, and for the two- and three-byte sequences the upper case as
+// its UTF-8 bytes where it has the same length (0 where it stays).
+struct Folding {
+  std::unique_ptr<Table> table;
+  std::unique_ptr<std::array<std::uint32_t, 65536>> utf8;
+
+  explicit Folding(std::unique_ptr<Table> t) : table(std::move(t)), utf8(std::make_unique<std::array<std::uint32_t, 65536>>()) {
+    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+      const std::uint32_t up = (*table)[cp];
+      std::uint32_t bytes = 0;
+      if (up != cp && Utf8Length(up) == Utf8Length(cp) && !(up >= 0xD800 && up <= 0xDFFF)) {
+        if (cp < 0x800) {
+          bytes = (0xC0 | (up >> 6)) | ((0x80 | (up & 0x3F)) << 8);
+        } else {
+          bytes = (0xE0 | (up >> 12)) | ((0x80 | ((up >> 6) & 0x3F)) << 8) | ((0x80 | (up & 0x3F)) << 16);
+        }
+      }
+      (*utf8)[cp] = bytes;
+    }
+  }
+};
+
+std::unique_ptr<Folding>& Current() {
+  static std::unique_ptr<Folding> folding = std::make_unique<Folding>(CommonScripts());
+  return folding;
+}
 
 }  // namespace
 
 void UseUpperCaseTable(std::u16string table) {
   if (table.empty()) {
-    Current() = CommonScripts();
+    Current() = std::make_unique<Folding>(CommonScripts());
     return;
   }
   if (table.size() != 65536) return;
   auto t = std::make_unique<Table>();
   std::memcpy(t->data(), table.data(), table.size() * sizeof(char16_t));
-  Current() = std::move(t);
+  Current() = std::make_unique<Folding>(std::move(t));
 }
 
-char16_t UpperOf(char16_t c) { return (*Current())[c]; }
+char16_t UpperOf(char16_t c) { return (*Current()->table)[c]; }
 
 bool FoldsInPlace(std::uint32_t cp) {
   if (cp >= 0x10000) return true;
-  const std::uint32_t up = (*Current())[cp];
+  const std::uint32_t up = (*Current()->table)[cp];
   return up == cp || Utf8Length(up) == Utf8Length(cp);
 }
 
 std::size_t FoldNonAscii(const char* src, char* dst, std::size_t size) {
-  const Table& table = *Current();
+  const std::array<std::uint32_t, 65536>& utf8 = *Current()->utf8;
   std::size_t i = 0;
   while (i < size) {
-    // ASCII is left to the caller, eight bytes at a time.
-    if (i + 8 <= size) {
-      std::uint64_t x;
-      std::memcpy(&x, src + i, 8);
-      if ((x & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
+    // ASCII is left to the caller: whole runs of it are passed over.
+#if defined(__SSE2__)
+    while (i + 16 <= size &&
+           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))) == 0)
+      i += 16;
+#endif
+    if (i >= size) break;
     const auto b = static_cast<unsigned char>(src[i]);
     if (b < 0x80) {
       ++i;
       continue;
     }
-    const std::size_t want = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + want > size) {
-      std::memmove(dst + i, src + i, size - i);
-      return size - i;
-    }
+    std::size_t len = 0;
     std::uint32_t cp = 0;
-    const std::size_t len = DecodeUtf8(std::string_view(src, size), i, cp);
-    if (len == 0) {
-      dst[i] = src[i];
-      ++i;
+    if ((b & 0xE0) == 0xC0) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      len = 3;
+      cp = b & 0x0F;
+    } else {
+      // Four bytes (beyond the registry's folding) or none at all.
+      const std::size_t want = (b & 0xF8) == 0xF0 ? 4 : 1;
+      if (i + want > size) {
+        if (dst != src) std::memmove(dst + i, src + i, size - i);
+        return size - i;
+      }
+      if (dst != src) std::memcpy(dst + i, src + i, want);
+      i += want;
       continue;
     }
-    const std::uint32_t up = cp < 0x10000 ? table[cp] : cp;
-    if (up != cp && Utf8Length(up) == len) {
-      std::string folded;
-      AppendUtf8(folded, up);
-      std::memcpy(dst + i, folded.data(), len);
-    } else if (dst != src) {
-      std::memcpy(dst + i, src + i, len);
+    if (i + len > size) {
+      if (dst != src) std::memmove(dst + i, src + i, size - i);
+      return size - i;
     }
-    i += len;
+    bool valid = true;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(src[i + k]);
+      valid = valid && (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const std::uint32_t folded = valid && cp >= (len == 2 ? 0x80u : 0x800u) ? utf8[cp] : 0;
+    if (folded != 0) {
+      for (std::size_t k = 0; k < len; ++k) dst[i + k] = static_cast<char>((folded >> (8 * k)) & 0xFF);
+    } else if (dst != src) {
+      std::memcpy(dst + i, src + i, valid ? len : 1);
+    }
+    i += valid ? len : 1;
   }
   return 0;
 }
