@@ -6,6 +6,7 @@
 #include "reged/Settings.h"
 #include "reged/win/EditorSink.h"
 #include "reged/win/RegedDialog.h"
+#include "reged/win/SystemLetterCase.h"
 #include "reged/win/WinHost.h"
 
 namespace vsk::reged::win {
@@ -16,6 +17,7 @@ int RunProgram(HINSTANCE instance) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
+  UseSystemLetterCase();
   WinHost host;
   Editor editor(host, LoadSettings(host));
   EditorSink sink(editor);
