@@ -120,8 +120,8 @@ bool Editor::MakeSnapshot() {
     WaitScope wait(host_, std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …"));
     snapshotTime_ = host_.Now();
     // "/e" writes the Unicode form wherever the registry editor has one
-    // (and REGEDIT4 where it has not): only from the Unicode form can the
-    // conversion tell which names lose characters in the ANSI code page.
+    // (and REGEDIT4 where it has not): only that form holds names in every
+    // script.
     if (!host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true)) {
       problem = std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rDer Befehl wird nicht ausgeführt.");
     } else {

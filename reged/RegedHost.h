@@ -4,9 +4,8 @@
 // The Windows program implements it on the Win32 API; tests answer the
 // questions and record every call. Nothing here includes <windows.h>.
 //
-// All text is single-byte text in the ANSI code page, as the dialog's edit
-// fields and the REG files hold it; line breaks in messages are single
-// carriage returns.
+// All text is UTF-8: the dialog's fields, messages, file names, key paths
+// and value names; line breaks in messages are single carriage returns.
 //
 // The registry is only ever read here (to learn whether the snapshot is
 // still what the registry holds, and the exact bytes of values its text

@@ -19,11 +19,10 @@ bool IsDeviceName(std::string_view base) {
   const std::string name = Upper(base);
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (name == device) return true;
-  // COM1 to COM9 and LPT1 to LPT9, the superscript digits of the code page
-  // too.
-  if (name.size() != 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0)) return false;
-  const char digit = name[3];
-  return (digit >= '1' && digit <= '9') || digit == '\xB9' || digit == '\xB2' || digit == '\xB3';
+  // COM1 to COM9 and LPT1 to LPT9, with the superscript digits too.
+  if (name.size() < 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0)) return false;
+  const std::string_view digit = std::string_view(name).substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "¹" || digit == "²" || digit == "³";
 }
 
 }  // namespace

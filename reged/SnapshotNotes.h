@@ -1,8 +1,9 @@
 #pragma once
-// Key sections that the REGEDIT4 snapshot does not hold as the registry
-// does. Two kinds:
-//  - names or data with characters the ANSI code page lacks: the conversion
-//    of the Unicode export turned each into "?", so the section names other
+// Key sections that the snapshot does not hold as the registry does. Two
+// kinds:
+//  - names or data that no text holds (a lone surrogate, which the registry
+//    allows, or a string list that is no UTF-16 text): the conversion of the
+//    export put U+FFFD or the raw bytes there, so the section names other
 //    keys and values than the registry holds;
 //  - sections a stray 0x1A reaches: the reading rules end the line there and
 //    skip ahead, so part of the section, or its key line, is never seen.
@@ -30,7 +31,7 @@ inline constexpr char kNotesFile[] = "!ALL.REG.notes";
 // itself and are kept in its notes; the others are learnt while a command
 // runs.
 enum class Unfaithful {
-  LostCharacters,  // the ANSI code page lacks characters of its names or data
+  LostCharacters,  // its names or data hold what no text holds
   EndOfFileByte,   // a stray 0x1A cuts its section
   Unreadable,      // the registry does not let the key be read
   InexactData,     // no REG file holds the bytes of a value exactly
