@@ -35,12 +35,32 @@ TEST(ResultFileName, ReplacesWhatAFileNameCannotHold) {
   }
 }
 
+// A name that stands for a device to the file system, with any extension,
+// gets one of its own; names that only begin like one keep theirs.
+TEST(ResultFileName, ADeviceNameGetsANameOfItsOwn) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"con", "_CON.Clean.REG"},       {"Nul", "_NUL.Clean.REG"},     {"aux", "_AUX.Clean.REG"},
+      {"prn", "_PRN.Clean.REG"},       {"com1", "_COM1.Clean.REG"},   {"lpt9", "_LPT9.Clean.REG"},
+      {"com²", "_COM².Clean.REG"},     {"nul.x", "_NUL.X.Clean.REG"}, {"con:x", "_CON.X.Clean.REG"},
+      {"conin$", "_CONIN$.Clean.REG"}, {"conx", "CONX.Clean.REG"},     {"con ", "CON_.Clean.REG"},
+      {"com0", "COM0.Clean.REG"},      {"xcon", "XCON.Clean.REG"},
+  };
+  for (const auto& [typed, file] : cases) EXPECT_EQ(ResultFileName(*PrepareSearchString(typed), ".Clean.REG"), file) << typed;
+}
+
 TEST(PrepareSearchString, UpperCasesDoublesBackslashesAndLimitsTheLength) {
   EXPECT_EQ(PrepareSearchString("tools\\old"), "TOOLS\\\\OLD");
   EXPECT_EQ(PrepareSearchString("   "), "   ");
   EXPECT_FALSE(PrepareSearchString("ab"));
   EXPECT_TRUE(PrepareSearchString(std::string(127, 'a')));
   EXPECT_FALSE(PrepareSearchString(std::string(128, 'a')));
+  // Characters, not bytes, in any script.
+  EXPECT_EQ(PrepareSearchString("жук"), "ЖУК");
+  EXPECT_FALSE(PrepareSearchString("😀😀"));
+  std::string emoji;
+  for (int i = 0; i < 127; ++i) emoji += "😀";
+  EXPECT_TRUE(PrepareSearchString(emoji));
+  EXPECT_FALSE(PrepareSearchString(emoji + "x"));
 }
 
 const std::string kRenewal = std::string(
