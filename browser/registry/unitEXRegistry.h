@@ -97,6 +97,8 @@ class TExRegistry : public TRegistry {
 
   TResultSink sink_;
   std::string rootName_;
+  std::string foldedSearchText_;  // SearchText with its letters folded, for the part match
+  std::string folded_;            // the tested text folded; the worker's own
 };
 
 }  // namespace vsk::reg

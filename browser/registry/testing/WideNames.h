@@ -1,35 +1,29 @@
 #pragma once
-// Tests against the real registry: keys by their own (UTF-16) names, which
-// the ANSI functions the program uses cannot all spell, and a key's last
-// write time, both read past the program's own registry layer.
+// Tests against the real registry: keys by their own (UTF-16) names and a
+// key's last write time, both read past the program's own registry layer,
+// and paths of given lengths.
 
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace vsk::reg::test {
 
-// The three names below a key that the tests make: one the ANSI code page
-// spells, two it does not ("Łukasz", "Привет").
-inline const std::vector<std::wstring>& NamesOutsideAndInsideTheCodePage() {
-  static const std::vector<std::wstring> names = {L"Zeta", L"\u0141ukasz", L"\u041f\u0440\u0438\u0432\u0435\u0442"};
-  return names;
-}
-
-// Makes HKCU\sub\name\inner for each name; false when one cannot be made.
-inline bool MakeWideKeys(const std::wstring& sub, const std::vector<std::wstring>& names, const std::wstring& inner) {
-  for (const std::wstring& name : names) {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, (sub + L"\\" + name + L"\\" + inner).c_str(), 0, nullptr, 0,
-                          KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-      return false;
-    const wchar_t data[] = L"Daten";
-    ::RegSetValueExW(key, L"Wert", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
-    ::RegCloseKey(key);
+// Paths of exactly the lengths given, each the prefix and then names of up
+// to 255 characters (a, b, c, ... level by level), the longest a key name
+// may be.
+inline std::vector<std::string> LongPaths(const std::string& prefix, std::initializer_list<std::size_t> lengths) {
+  std::vector<std::string> paths;
+  for (std::size_t length : lengths) {
+    std::string path = prefix;
+    for (char letter = 'a'; path.size() + 1 < length; ++letter)
+      path += "\\" + std::string(std::min<std::size_t>(255, length - path.size() - 1), letter);
+    paths.push_back(path);
   }
-  return true;
+  return paths;
 }
 
 // The sub key names of HKCU\sub, sorted.
@@ -37,9 +31,9 @@ inline std::vector<std::wstring> WideSubKeys(const std::wstring& sub) {
   std::vector<std::wstring> names;
   HKEY key = nullptr;
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-  wchar_t name[256];
+  wchar_t name[257];
   for (DWORD i = 0;; ++i) {
-    DWORD len = 256;
+    DWORD len = 257;
     if (::RegEnumKeyExW(key, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     names.push_back(name);
   }
@@ -81,9 +75,9 @@ inline void AddSnapshot(HKEY key, const std::wstring& path, std::vector<std::wst
     for (DWORD b = 0; b < dataLen; ++b) line += std::to_wstring(data[b]) + L",";
     lines.push_back(line);
   }
-  wchar_t child[256];
+  wchar_t child[257];
   for (DWORD i = 0; i < subKeys; ++i) {
-    DWORD len = 256;
+    DWORD len = 257;
     if (::RegEnumKeyExW(key, i, child, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
     HKEY sub = nullptr;
     if (::RegOpenKeyExW(key, child, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
