@@ -151,6 +151,13 @@ void TfrmRegBrowser::ExpandNode(NodeData* node) {
   // Windows not at all), so the children are read here first, and only here:
   // a marked key that yields no children would be read twice.
   Expanding(node);
+  // Wine's tree view scrolls to show as many children as it can whenever it
+  // is told to expand, also a node that is open already: going to a key
+  // again (after Cancel in the delete question, say) moved the tree under
+  // the pointer. An open node is left as it is.
+  if (::SendMessageW(tvRegistry_, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node->item), TVIS_EXPANDED) &
+      TVIS_EXPANDED)
+    return;
   expandingByCode_ = true;
   ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node->item));
   expandingByCode_ = false;
@@ -231,6 +238,15 @@ void TfrmRegBrowser::tvRegistryMouseDown(bool rightButton, int x, int y) {
 
 void TfrmRegBrowser::DropChildNodes(NodeData* node) {
   UpdateLock lock(tvRegistry_, treeUpdates_);
+  // Wine's tree view forgets its first visible row when the collapse takes
+  // that row away, and goes on computing the rows from it: a page fault, or
+  // a tree that draws items it no longer holds and answers no click. The
+  // node itself stays, so it becomes the first visible row beforehand.
+  for (const NodeData* first = Data(TreeView_GetFirstVisible(tvRegistry_)); first; first = first->parent)
+    if (first->parent == node) {
+      TreeView_Select(tvRegistry_, node->item, TVGN_FIRSTVISIBLE);
+      break;
+    }
   ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(node->item));
   while (HTREEITEM child = TreeView_GetChild(tvRegistry_, node->item)) TreeView_DeleteItem(tvRegistry_, child);
   node->children.clear();  // after the items: a selection moving away still finds its node

@@ -1449,6 +1449,175 @@ TEST_F(BrowserTest, F5ThreeLevelsDownCollapsesTheRestAndRereadsTheKey) {
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+// Many siblings, so that the tree stands scrolled down among them.
+class ScrolledTreeTest : public BrowserTest {
+ protected:
+  static constexpr int kSiblings = 500;
+  void SetUp() override {
+    BrowserTest::SetUp();
+    HKEY parent = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key_.WideSub("many").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &parent, nullptr),
+              ERROR_SUCCESS);
+    for (int i = 0; i < kSiblings; ++i) {
+      HKEY k = nullptr;
+      ::RegCreateKeyExW(parent, Sibling(i).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+      const wchar_t data[] = L"x";
+      ::RegSetValueExW(k, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+      ::RegCloseKey(k);
+    }
+    ::RegCloseKey(parent);
+  }
+  static std::wstring Sibling(int i) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"k%04d", i);
+    return name;
+  }
+  std::string SiblingPath(int i) { return key_.Path("many\\" + win::Utf8FromWide(Sibling(i))); }
+  HTREEITEM FirstVisible() { return TreeView_GetFirstVisible(tree()); }
+  // Goes to a key as a user does: its path typed into the path field.
+  void TypePath(const std::string& path) {
+    HWND field = form_.edRegPath();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    Type(field, win::WideFromUtf8(path));
+    Press(field, VK_RETURN, L'\r');
+  }
+  // Every item the tree view holds can be reached from its top, the first
+  // visible row is one of them, and the selected key is the one expected:
+  // shown in the path field and the list, hit where it is drawn, and the
+  // arrow keys move on from it.
+  void ExpectTreeHolds(const std::string& selected, const std::string& below) {
+    std::vector<HTREEITEM> items;
+    for (HTREEITEM root = TreeView_GetRoot(tree()); root; root = TreeView_GetNextSibling(tree(), root))
+      items.push_back(root);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      for (HTREEITEM c = TreeView_GetChild(tree(), items[i]); c; c = TreeView_GetNextSibling(tree(), c))
+        items.push_back(c);
+    EXPECT_EQ(TreeView_GetCount(tree()), items.size());
+    EXPECT_NE(std::find(items.begin(), items.end(), FirstVisible()), items.end()) << "the first visible row is held";
+    HTREEITEM node = Node(selected);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Selected(), node);
+    EXPECT_EQ(PathField(), win::WideFromUtf8(selected));
+    EXPECT_EQ(form_.PathManager().RegPath, selected);
+    EXPECT_FALSE(Rows().empty());
+    RECT r{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree(), node, &r, TRUE)) << "drawn";
+    TVHITTESTINFO hit{};
+    hit.pt = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    EXPECT_EQ(TreeView_HitTest(tree(), &hit), node) << "a click there finds it";
+    ::SetFocus(tree());
+    Press(tree(), VK_DOWN);
+    EXPECT_EQ(PathField(), win::WideFromUtf8(below)) << "the arrow moves on";
+    Press(tree(), VK_UP);
+    EXPECT_EQ(PathField(), win::WideFromUtf8(selected));
+  }
+};
+
+// Refresh, a deletion and a deletion after Cancel reset the tree while it
+// stands scrolled down among the siblings of the key: the tree view lost
+// its first visible row to the reset, and crashed or drew rows it no
+// longer held.
+TEST_F(ScrolledTreeTest, RefreshAndDeletionsResetAScrolledTreeThatStillHolds) {
+  TypePath(SiblingPath(400));
+  ASSERT_EQ(Selected(), Node(SiblingPath(400)));
+  ASSERT_EQ(Text(TreeView_GetParent(tree(), FirstVisible())), L"many") << "scrolled down among the siblings";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int selected;  // the sibling selected afterwards; k0401 stands below it
+    bool deleted;
+  };
+  const Step steps[] = {
+      {"F5", [&] { ASSERT_TRUE(PressKey(VK_F5, false)); }, 400, false},
+      {"a deletion", [&] { Press(tree(), VK_DELETE); }, 399, true},
+      {"a deletion after Cancel",
+       [&] {
+         ui_.Answer(IDCANCEL);
+         Press(tree(), VK_DELETE);
+         Press(tree(), VK_DELETE);
+       },
+       398, true},
+      {"F5 once more", [&] { Command(IDC_BTNREFRESH); }, 398, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::wstring before = Text(Selected());
+    ::SetFocus(tree());
+    ui_.boxes.clear();
+    step.act();
+    ASSERT_NE(form_.hwnd(), nullptr);
+    ExpectTreeHolds(SiblingPath(step.selected), SiblingPath(401));
+    if (step.deleted) {
+      EXPECT_FALSE(key_.Exists("many\\" + win::Utf8FromWide(before)));
+    }
+    for (const win::test::ShownBox& box : ui_.boxes) EXPECT_NE(box.text, kNotFound);
+  }
+  EXPECT_EQ(Children(Node(key_.Path("many"))).size(), static_cast<std::size_t>(kSiblings - 2));
+}
+
+// The same with a root key of many sub keys expanded and scrolled down.
+TEST_F(ScrolledTreeTest, RefreshResetsTheTreeScrolledDownAnExpandedRootKey) {
+  HTREEITEM hkcr = Node("HKCR");
+  TreeView_Expand(tree(), hkcr, TVE_EXPAND);
+  std::vector<HTREEITEM> classes;
+  for (HTREEITEM c = TreeView_GetChild(tree(), hkcr); c; c = TreeView_GetNextSibling(tree(), c)) classes.push_back(c);
+  ASSERT_GT(classes.size(), 100u);
+  const std::string picked = "HKCR\\" + win::Utf8FromWide(Text(classes[80]));
+  const std::string next = "HKCR\\" + win::Utf8FromWide(Text(classes[81]));
+  TreeView_SelectItem(tree(), classes[80]);
+  for (int i = 0; i < 3; ++i) ::SendMessageW(tree(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_EQ(TreeView_GetParent(tree(), FirstVisible()), hkcr) << "scrolled down among its sub keys";
+  form_.mnuRefreshClick();
+  ExpectTreeHolds(picked, next);
+  // And scrolled below the test key's siblings, refreshed on a sibling.
+  TypePath(SiblingPath(10));
+  for (int i = 0; i < 5; ++i) ::SendMessageW(tree(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_EQ(Text(TreeView_GetParent(tree(), FirstVisible())), L"many");
+  form_.mnuRefreshClick();
+  ExpectTreeHolds(SiblingPath(10), SiblingPath(11));
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// After Cancel in the delete question, or the refusal of a key with sub
+// keys, the tree stands where it stood, so that the next right-click at the
+// same place finds the same key.
+TEST_F(ScrolledTreeTest, NothingMovesAfterCancelOrARefusal) {
+  key_.Create("many\\" + win::Utf8FromWide(Sibling(3)) + "\\inner");
+  struct Case {
+    const char* what;
+    int sibling;
+    bool scrolledDown;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"Cancel, the tree at its top", 1, false, 1},
+      {"Cancel, scrolled down among the siblings", 300, true, 1},
+      {"a key with sub keys refused", 3, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(form_.GotoRegPath(SiblingPath(c.sibling)));
+    if (!c.scrolledDown) ::SendMessageW(tree(), WM_VSCROLL, SB_TOP, 0);
+    const HTREEITEM first = FirstVisible();
+    const int position = ::GetScrollPos(tree(), SB_VERT);
+    RECT r{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree(), Selected(), &r, TRUE));
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui_.boxes.clear();
+    ui_.Answer(IDCANCEL);
+    Press(tree(), VK_DELETE);
+    ASSERT_EQ(static_cast<int>(ui_.boxes.size()), c.boxes);
+    EXPECT_EQ(FirstVisible(), first);
+    EXPECT_EQ(::GetScrollPos(tree(), SB_VERT), position);
+    TVHITTESTINFO hit{};
+    hit.pt = at;
+    EXPECT_EQ(TreeView_HitTest(tree(), &hit), Node(SiblingPath(c.sibling))) << "the same key under the pointer";
+    EXPECT_TRUE(key_.Exists("many\\" + win::Utf8FromWide(Sibling(c.sibling))));
+  }
+}
+
 TEST_F(BrowserTest, TheTreeScrollsOnlyAsFarAsTheSelectedLabelNeedsFromTheLeftEdge) {
   const std::string deepRel = "a-long-name-of-a-key\\another-long-name-of-a-key\\leaf";
   key_.Create(deepRel);
