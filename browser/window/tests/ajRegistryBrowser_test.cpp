@@ -955,6 +955,58 @@ TEST_F(BrowserTest, ReadingEveryKeyBelowAKeyLeavesItAsItWas) {
   EXPECT_EQ(reg::test::Snapshot(key_.WideSub()), before);
 }
 
+// Paths longer than the ANSI functions could take (they answered 234 beyond
+// some 260 characters and the list stayed empty): a key of a 255-character
+// name below HKCU, and paths of 260, 262, 270 and 1000 characters through
+// it, each reached through the tree, the path field and a bookmark.
+TEST_F(BrowserTest, KeysWithLongPathsShowTheirValuesWhereverTheyAreReached) {
+  std::string top = "vsk-tests-long-" + std::to_string(::GetCurrentProcessId()) + "-";
+  top += std::string(255 - top.size(), 'n');
+  struct TopKey {  // below HKCU itself, removed however the test ends
+    std::wstring name;
+    ~TopKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, name.c_str()); }
+  } remove{win::WideFromUtf8(top)};
+  const std::vector<std::string> paths = reg::test::LongPaths("HKCU\\" + top, {260, 262, 270, 1000});
+  for (const std::string& path : paths) {
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, win::WideFromUtf8(path.substr(5)).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    const std::vector<BYTE> data = reg::test::WideData(win::WideFromUtf8("unten, " + std::to_string(path.size())));
+    ::RegSetValueExW(k, L"Wert", 0, REG_SZ, data.data(), static_cast<DWORD>(data.size()));
+    ::RegCloseKey(k);
+  }
+  form_.mnuRefreshClick();
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path.size());
+    const std::wstring shown = L"unten, " + std::to_wstring(path.size());
+    auto check = [&](const char* how) {
+      SCOPED_TRACE(how);
+      EXPECT_EQ(PathField(), win::WideFromUtf8(path));
+      EXPECT_EQ(form_.StatusText(), L"");
+      const int row = RowOf(L"Wert");
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(Rows()[static_cast<std::size_t>(row)].data, shown);
+    };
+    ASSERT_TRUE(form_.GotoRegPath(path));
+    check("the tree");
+    TreeView_SelectItem(tree(), form_.TopNode());
+    HWND field = form_.edRegPath();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    Type(field, win::WideFromUtf8(path));
+    Press(field, VK_RETURN, L'\r');
+    check("the path field");
+    form_.RecentKeys()->UpdateBookmark(path, false);
+    TreeView_SelectItem(tree(), form_.TopNode());
+    Command(settings::TajRecentKeys::kFirstCommand);
+    check("a bookmark");
+    PressWithControl(tree(), 'C');
+    EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER" + win::WideFromUtf8(path.substr(4)));
+  }
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
 TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
   key_.SetString("", "", "");  // the default value, an empty string
   key_.Set("", "dw26", REG_DWORD, {0x1a, 0, 0, 0});
