@@ -98,11 +98,17 @@ std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
 }
 
 std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, std::string_view separator) {
-  const std::string sep(separator);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d%s%02d%s%02d%s%03d", hour, sep.c_str(), minute, sep.c_str(), second, sep.c_str(),
-                millisecond);
-  return buf;
+  // The separator is the user's, of any length and script.
+  const auto digits = [](int n, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, n);
+    return std::string(buf);
+  };
+  std::string time = digits(hour, 2);
+  time.append(separator).append(digits(minute, 2));
+  time.append(separator).append(digits(second, 2));
+  time.append(separator).append(digits(millisecond, 3));
+  return time;
 }
 
 std::vector<std::string> SplitRegPath(std::string_view path) {

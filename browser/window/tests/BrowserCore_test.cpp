@@ -85,6 +85,7 @@ TEST(HexTextToBytes, RefusesTextThatIsNotHexadecimal) {
 TEST(FormatTimeOfDay, PadsAndUsesTheSeparator) {
   EXPECT_EQ(FormatTimeOfDay(7, 5, 3, 9, ":"), "07:05:03:009");
   EXPECT_EQ(FormatTimeOfDay(23, 59, 59, 999, "."), "23.59.59.999");
+  EXPECT_EQ(FormatTimeOfDay(1, 2, 3, 4, " h "), "01 h 02 h 03 h 004");  // a separator of any length
 }
 
 TEST(SplitRegPath, KeepsEmptyParts) {
