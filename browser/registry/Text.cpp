@@ -135,9 +135,13 @@ bool SameFolded(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-bool ContainsFolded(std::string_view text, std::string_view part) {
-  if (part.empty()) return false;
-  return FoldCase(text).find(FoldCase(part)) != std::string::npos;
+bool ContainsFolded(std::string_view text, std::string_view part) { return FoldedPart(part).In(text); }
+
+bool FoldedPart::In(std::string_view text) const {
+  if (folded_.empty()) return false;
+  text_.clear();
+  AppendFolded(text, text_);
+  return text_.find(folded_) != std::string::npos;
 }
 
 std::string UpperAscii(std::string_view text) {

@@ -161,6 +161,18 @@ bool SameFolded(std::string_view a, std::string_view b);
 // empty part occurs nowhere.
 bool ContainsFolded(std::string_view text, std::string_view part);
 
+// The same for one part looked for in many texts: folded once, and the
+// texts folded into a buffer of its own. Used by one thread.
+class FoldedPart {
+ public:
+  explicit FoldedPart(std::string_view part = {}) : folded_(FoldCase(part)) {}
+  bool In(std::string_view text) const;
+
+ private:
+  std::string folded_;
+  mutable std::string text_;
+};
+
 // a..z to A..Z, every other byte as it is (ä stays ä).
 std::string UpperAscii(std::string_view text);
 // Equal when the ASCII letters a..z count as A..Z; every other character

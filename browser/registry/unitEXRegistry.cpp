@@ -100,7 +100,7 @@ void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool
   if (StopRequested.load()) return;
   // Upper-cased once here rather than for every item.
   SearchText = UpperAscii(searchText);
-  foldedSearchText_ = FoldCase(SearchText);
+  part_ = FoldedPart(SearchText);
   SearchFlags = flags;
   WholeString = wholeString;
   rootName_ = RootKeyToLongName(SearchRoot);
@@ -179,11 +179,7 @@ void TExRegistry::MatchItem(const std::string& keyPath, const std::string& value
   const auto compare = [this](std::string_view text) {
     // Whole match: the ASCII upper-case forms are equal. Part match: letter
     // case folded as the registry folds it, in every script.
-    if (WholeString) return SameAsciiText(text, SearchText);
-    if (foldedSearchText_.empty()) return false;
-    folded_.clear();
-    AppendFolded(text, folded_);
-    return folded_.find(foldedSearchText_) != std::string::npos;
+    return WholeString ? SameAsciiText(text, SearchText) : part_.In(text);
   };
   bool keyHit = false;
   bool valueHit = false;

@@ -6,13 +6,15 @@
 // beside e with a combining accent, Hebrew (written right to left), and in
 // one key a value named 中文 beside one literally named ??. The table below
 // is what the file says; tests compare what the program shows with what
-// the registry holds (read by RegEnumValueW) and with this table.
+// the registry holds (ValuesOf, by RegEnumValueW) and with this table.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "browser/registry/testing/WideNames.h"
 
 namespace vsk::reg::test {
 
@@ -161,33 +163,5 @@ class UnicodeFixture {
   std::wstring file_;
   bool imported_ = false;
 };
-
-// A value as the registry holds it, read past the program's own registry
-// layer.
-struct RegistryValue {
-  std::wstring name;
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  bool operator==(const RegistryValue&) const = default;
-};
-
-inline std::vector<RegistryValue> ValuesOf(const std::wstring& sub) {
-  std::vector<RegistryValue> values;
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-  DWORD count = 0, maxName = 0, maxData = 0;
-  ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
-                     nullptr);
-  std::wstring name(maxName + 1, L'\0');
-  std::vector<BYTE> data(maxData + 1);
-  for (DWORD i = 0; i < count; ++i) {
-    DWORD nameLen = maxName + 1, dataLen = maxData + 1, type = 0;
-    if (::RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS)
-      continue;
-    values.push_back({name.substr(0, nameLen), type, std::vector<BYTE>(data.begin(), data.begin() + dataLen)});
-  }
-  ::RegCloseKey(key);
-  return values;
-}
 
 }  // namespace vsk::reg::test

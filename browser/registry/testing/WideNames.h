@@ -1,7 +1,7 @@
 #pragma once
-// Tests against the real registry: keys by their own (UTF-16) names and a
-// key's last write time, both read past the program's own registry layer,
-// and paths of given lengths.
+// Tests against the real registry: keys and values by their own (UTF-16)
+// names, with their data, and a key's last write time, all read past the
+// program's own registry layer; and paths of given lengths.
 
 #include <windows.h>
 
@@ -55,24 +55,53 @@ inline FILETIME LastWriteTime(const std::wstring& sub) {
 
 inline bool SameTime(const FILETIME& a, const FILETIME& b) { return ::CompareFileTime(&a, &b) == 0; }
 
+// A value as the registry holds it.
+struct RegistryValue {
+  std::wstring name;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  bool operator==(const RegistryValue&) const = default;
+};
+
+// The values of an open key, in the registry's order.
+inline std::vector<RegistryValue> ValuesOfKey(HKEY key) {
+  std::vector<RegistryValue> values;
+  DWORD count = 0, maxName = 0, maxData = 0;
+  ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
+                     nullptr);
+  std::wstring name(maxName + 1, L'\0');
+  std::vector<BYTE> data(maxData + 1);
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD nameLen = maxName + 1, dataLen = maxData + 1, type = 0;
+    if (::RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS)
+      continue;
+    values.push_back({name.substr(0, nameLen), type, std::vector<BYTE>(data.begin(), data.begin() + dataLen)});
+  }
+  return values;
+}
+
+// The values of HKCU\sub (none when it cannot be opened).
+inline std::vector<RegistryValue> ValuesOf(const std::wstring& sub) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  std::vector<RegistryValue> values = ValuesOfKey(key);
+  ::RegCloseKey(key);
+  return values;
+}
+
 // Everything below HKCU\sub as lines: each key's path and last write time,
 // each value's name, type and data, in the registry's order. Two snapshots
 // are equal when nothing below the key was made, changed or deleted.
 inline void AddSnapshot(HKEY key, const std::wstring& path, std::vector<std::wstring>& lines) {
   FILETIME time{};
-  DWORD subKeys = 0, values = 0, maxName = 0, maxData = 0;
-  ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, &maxName, &maxData, nullptr,
+  DWORD subKeys = 0;
+  ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                      &time);
   lines.push_back(L"[" + path + L"] " + std::to_wstring(time.dwHighDateTime) + L":" +
                   std::to_wstring(time.dwLowDateTime));
-  std::wstring name(maxName + 1, L'\0');
-  std::vector<BYTE> data(maxData + 1);
-  for (DWORD i = 0; i < values; ++i) {
-    DWORD nameLen = maxName + 1, dataLen = maxData + 1, type = 0;
-    if (::RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS)
-      continue;
-    std::wstring line = L"  " + name.substr(0, nameLen) + L" " + std::to_wstring(type) + L":";
-    for (DWORD b = 0; b < dataLen; ++b) line += std::to_wstring(data[b]) + L",";
+  for (const RegistryValue& v : ValuesOfKey(key)) {
+    std::wstring line = L"  " + v.name + L" " + std::to_wstring(v.type) + L":";
+    for (BYTE b : v.data) line += std::to_wstring(b) + L",";
     lines.push_back(line);
   }
   wchar_t child[257];

@@ -191,13 +191,7 @@ TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
   reg.CreateKey("HKCU\\Welt\\Lang\\" + cyr256);
   reg.SetDword("HKCU\\Welt\\Sprachen", longValue, 1);
   reg.SetString("HKCU\\" + deep, "Grund", "unten");
-  struct Case {
-    const char* what;
-    std::uint8_t flags;
-    std::string text;
-    bool whole;
-    std::vector<TResultRow> expected;
-  } cases[] = {
+  const WalkCase cases[] = {
       {"Cyrillic capitals find the small letters",
        sfKeyNames,
        "ПРИВЕТ",
@@ -218,8 +212,8 @@ TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
       {"the longest value name", sfValueNames, "ЖЖЖ", false, {Row("REG_DWORD", "Welt\\Sprachen", longValue)}},
       {"a key more than 1000 characters down", sfStringData, "UNTEN", false, {Row("REG_SZ", deep, "Grund", "unten")}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
     rows.clear();
     ex.Search(c.text, c.flags, c.whole, "Welt");
     EXPECT_EQ(rows, c.expected);

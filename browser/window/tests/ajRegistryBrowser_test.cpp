@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "browser/registry/RegistryApi.h"
+#include "browser/registry/unitEXRegistry.h"
 #include "browser/registry/testing/ForwardingRegistry.h"
 #include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/registry/testing/WideNames.h"
@@ -853,10 +854,50 @@ TEST_F(BrowserTest, EveryKeyAndValueOfEveryScriptShowsAsTheRegistryHoldsItAndTwi
       check(name);
     }
   }
-  // Ctrl+C copies the long path, as Unicode text.
+  // The search's walk reads them the same: each key found by its own whole
+  // name with a row for each of its values, as the registry lists them,
+  // and each string found by its data.
+  reg::TExRegistry walk;
+  std::vector<reg::TResultRow> found;
+  walk.SetResultSink([&found](reg::TResultRow&& row) { found.push_back(std::move(row)); });
+  walk.SetSearchRoot(reg::kCurrentUser);
+  const std::string below = win::Utf8FromWide(fixture.Sub());
+  for (const std::wstring& name : keys) {
+    SCOPED_TRACE("the walk: " + win::Utf8FromWide(name));
+    const std::vector<reg::test::RegistryValue> held = reg::test::ValuesOf(fixture.Sub(name));
+    found.clear();
+    walk.Search(name.empty() ? "Welt" : win::Utf8FromWide(name), reg::sfKeyNames, true, below);
+    ASSERT_EQ(found.size(), held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      EXPECT_EQ(found[i].Key, win::Utf8FromWide(fixture.Sub(name)));
+      EXPECT_EQ(found[i].Value, win::Utf8FromWide(held[i].name));
+      EXPECT_EQ(found[i].Typ, win::Utf8FromWide(kTypeNames[held[i].type]));
+    }
+    for (const reg::test::RegistryValue& v : held) {
+      if (v.type != REG_SZ) continue;
+      const std::string text = win::Utf8FromWide(ShownData(v.type, v.data));
+      ASSERT_EQ(text.find_first_of("\\\""), std::string::npos) << "shown as it is, unescaped";
+      found.clear();
+      walk.Search(text, reg::sfStringData, true, below);
+      const auto row = std::find_if(found.begin(), found.end(), [&](const reg::TResultRow& r) {
+        return r.Key == win::Utf8FromWide(fixture.Sub(name)) && r.Value == win::Utf8FromWide(v.name);
+      });
+      ASSERT_NE(row, found.end()) << text;
+      EXPECT_EQ(row->Data, text);
+    }
+  }
+  // Ctrl+C and "Pfad kopieren" copy the long path, "Kopieren" the rows, as
+  // Unicode text.
   ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(keys[3]))));
   PressWithControl(tree(), 'C');
   EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER\\" + fixture.Sub(keys[3]));
+  ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(lone))));
+  Command(IDM_COPYPATH);
+  EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER\\" + fixture.Sub(lone));
+  ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(keys[3]))));
+  SelectRows({keys[3]});
+  Command(IDM_COPYVALUES);
+  EXPECT_EQ(ClipboardText(), keys[3] + L"\tREG_SZ\t" + keys[3] + L" \u043c\u0438\u0440");
   // The bookmarks come back after a restart, each to its own key.
   const std::vector<std::string> marked = form_.RecentKeys()->List();
   ASSERT_EQ(marked.size(), 8u);
