@@ -1,8 +1,9 @@
 // Expands a key with many sub keys and fills the value list of a key with
 // many values in the real main window, and times beside them the bare
-// registry calls of the same work: per sub key one open with backup
-// semantics, one key information query and the close; per value the two
-// reads by name (4 bytes, then the size asked for). The window reads each
+// registry calls of the same work, advapi32's wide functions as the window
+// calls them underneath: per sub key one open with backup semantics, one
+// key information query and the close; per value the two reads by name
+// (4 bytes, then the size asked for). The window reads each
 // value with its name in one call, so its list may take less than these.
 // The keys are made under HKCU\Software\vsk-bench\<pid> and removed
 // afterwards.
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,11 @@ class SilentUi final : public vsk::win::UiServices {
 
 std::string Base() { return "Software\\vsk-bench\\browser-window-" + std::to_string(::GetCurrentProcessId()); }
 
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 HKEY Create(const std::string& sub) {
   HKEY k = nullptr;
-  ::RegCreateKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  ::RegCreateKeyExW(HKEY_CURRENT_USER, Wide(sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
   return k;
 }
 
@@ -46,15 +50,15 @@ std::string ValuesPath(int n) { return Base() + "\\values" + std::to_string(n); 
 
 void MakeKeys(int n) {
   HKEY parent = Create(KeysPath(n));
-  char name[32];
+  wchar_t name[32];
   for (int i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "key%06d", i);
+    std::swprintf(name, 32, L"key%06d", i);
     HKEY k = nullptr;
-    ::RegCreateKeyExA(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    ::RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
     // Every tenth key has a sub key of its own, so markers are mixed.
     if (i % 10 == 0) {
       HKEY inner = nullptr;
-      ::RegCreateKeyExA(k, "inner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &inner, nullptr);
+      ::RegCreateKeyExW(k, L"inner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &inner, nullptr);
       ::RegCloseKey(inner);
     }
     ::RegCloseKey(k);
@@ -64,11 +68,11 @@ void MakeKeys(int n) {
 
 void MakeValues(int n) {
   HKEY k = Create(ValuesPath(n));
-  char name[32];
-  const char text[] = "a value longer than four bytes";
+  wchar_t name[32];
+  const wchar_t text[] = L"a value longer than four bytes";
   for (int i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "value%06d", i);
-    ::RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    std::swprintf(name, 32, L"value%06d", i);
+    ::RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
   }
   ::RegCloseKey(k);
 }
@@ -77,17 +81,17 @@ void MakeValues(int n) {
 // semantics of its path below the root key (the child's marker is counted
 // so), the sub key count and the close.
 double BareExpand(int n) {
-  const std::string parent = KeysPath(n);
-  char name[160];
+  const std::wstring parent = Wide(KeysPath(n));
+  wchar_t name[160];
   auto start = Clock::now();
   long total = 0;
   for (int i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "%s\\key%06d", parent.c_str(), i);
+    std::swprintf(name, 160, L"%ls\\key%06d", parent.c_str(), i);
     HKEY k = nullptr;
-    if (::RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr, &k,
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr, &k,
                           nullptr) == ERROR_SUCCESS) {
       DWORD subKeys = 0;
-      ::RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+      ::RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr);
       total += subKeys;
       ::RegCloseKey(k);
@@ -101,16 +105,16 @@ double BareExpand(int n) {
 // The bare calls of one list fill: two reads per value.
 double BareValues(int n) {
   HKEY k = Create(ValuesPath(n));
-  char name[32];
+  wchar_t name[32];
   std::vector<BYTE> buf;
   auto start = Clock::now();
   for (int i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "value%06d", i);
+    std::swprintf(name, 32, L"value%06d", i);
     BYTE small[4];
     DWORD size = sizeof small, type = 0;
-    if (::RegQueryValueExA(k, name, nullptr, &type, small, &size) == ERROR_MORE_DATA) {
+    if (::RegQueryValueExW(k, name, nullptr, &type, small, &size) == ERROR_MORE_DATA) {
       buf.resize(size);
-      ::RegQueryValueExA(k, name, nullptr, &type, buf.data(), &size);
+      ::RegQueryValueExW(k, name, nullptr, &type, buf.data(), &size);
     }
   }
   double t = Seconds(start);
@@ -122,14 +126,14 @@ double BareValues(int n) {
 // key or value), which the bare calls above leave out.
 double BareEnumeration(const std::string& path, int n, bool keys) {
   HKEY k = Create(path);
-  char name[260];
+  wchar_t name[257];
   auto start = Clock::now();
   for (int i = 0; i < n; ++i) {
-    DWORD len = sizeof name;
+    DWORD len = 257;
     if (keys) {
-      ::RegEnumKeyExA(k, static_cast<DWORD>(i), name, &len, nullptr, nullptr, nullptr, nullptr);
+      ::RegEnumKeyExW(k, static_cast<DWORD>(i), name, &len, nullptr, nullptr, nullptr, nullptr);
     } else {
-      ::RegEnumValueA(k, static_cast<DWORD>(i), name, &len, nullptr, nullptr, nullptr, nullptr);
+      ::RegEnumValueW(k, static_cast<DWORD>(i), name, &len, nullptr, nullptr, nullptr, nullptr);
     }
   }
   double t = Seconds(start);
@@ -213,7 +217,7 @@ int main() {
       expand[1].window / expand[0].window, expand[1].bare / expand[0].bare, fill[1].window / fill[0].window,
       fill[1].bare / fill[0].bare);
 
-  ::RegDeleteTreeA(HKEY_CURRENT_USER, Base().c_str());
-  ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-bench");
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide(Base()).c_str());
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\vsk-bench");
   return 0;
 }

@@ -1,12 +1,14 @@
 // bare-walk.exe [ROOT...]: the least walk of the same roots, for reference:
-// each key opened through its parent's handle, counts from the key
-// information, every name and datum read once, nothing compared.
+// advapi32's wide functions called directly, each key opened through its
+// parent's handle, counts from the key information, every name and datum
+// read once, nothing converted or compared.
+
+#include <windows.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "bench/search/common.h"
-#include "browser/registry/KeyHandle.h"
 
 namespace {
 
@@ -17,26 +19,31 @@ struct Counts {
   std::uint64_t values = 0;
 };
 
-void Walk(reg::RegistryApi& api, reg::Key parent, const char* name, std::vector<std::uint8_t>& data, Counts& counts) {
-  reg::Key opened = 0;
-  if (api.CreateKeyEx(parent, name, reg::kOptionBackupRestore, reg::kKeyAllAccess, &opened, nullptr) != 0) return;
-  reg::KeyHandle key(api, opened);
-  ++counts.keys;
-  char className[258];
-  std::uint32_t classLen = 257, subKeys = 0, values = 0, maxData = 0;
-  if (api.QueryInfoKey(key.Get(), className, &classLen, &subKeys, nullptr, nullptr, &values, nullptr, &maxData,
-                       nullptr, nullptr) != 0)
+// Value names run up to 16,383 characters; one buffer serves the walk.
+wchar_t g_valueName[16384];
+
+void Walk(HKEY parent, const wchar_t* name, std::vector<BYTE>& data, Counts& counts) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(parent, name, 0, nullptr, REG_OPTION_BACKUP_RESTORE, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
     return;
-  if (maxData > data.size()) data.resize(maxData);
-  char valueName[258];
-  for (std::uint32_t i = 0; i < values; ++i) {
-    std::uint32_t nameLen = 257, dataLen = maxData, type = 0;
-    if (api.EnumValue(key.Get(), i, valueName, &nameLen, &type, data.data(), &dataLen) == 0) ++counts.values;
+  ++counts.keys;
+  wchar_t className[258];
+  DWORD classLen = 257, subKeys = 0, values = 0, maxData = 0;
+  if (::RegQueryInfoKeyW(key, className, &classLen, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, &maxData,
+                         nullptr, nullptr) == ERROR_SUCCESS) {
+    if (maxData > data.size()) data.resize(maxData);
+    for (DWORD i = 0; i < values; ++i) {
+      DWORD nameLen = 16384, dataLen = maxData, type = 0;
+      if (::RegEnumValueW(key, i, g_valueName, &nameLen, nullptr, &type, data.data(), &dataLen) == ERROR_SUCCESS)
+        ++counts.values;
+    }
+    wchar_t child[258];
+    for (DWORD i = 0; i < subKeys; ++i)
+      if (::RegEnumKeyW(key, i, child, 257) == ERROR_SUCCESS) Walk(key, child, data, counts);
   }
-  char child[258];
-  for (std::uint32_t i = 0; i < subKeys; ++i) {
-    if (api.EnumKey(key.Get(), i, child, 257) == 0) Walk(api, key.Get(), child, data, counts);
-  }
+  // An empty name gives the predefined root itself, which is never closed.
+  if (key != parent) ::RegCloseKey(key);
 }
 
 }  // namespace
@@ -47,11 +54,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown root name\n");
     return 2;
   }
-  reg::RegistryApi& api = reg::Api();
-  std::vector<std::uint8_t> data(65536);
+  std::vector<BYTE> data(65536);
   Counts counts;
   const double start = bench::NowMs();
-  for (reg::Key root : roots) Walk(api, root, "", data, counts);
+  for (reg::Key root : roots) Walk(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)), L"", data, counts);
   const double ms = bench::NowMs() - start;
   std::printf("keys=%llu values=%llu ms=%.0f\n", static_cast<unsigned long long>(counts.keys),
               static_cast<unsigned long long>(counts.values), ms);

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
-constexpr char kBenchKey[] = "Software\\vsk-bench";
+constexpr wchar_t kBenchKey[] = L"Software\\vsk-bench";
 
 class Key {
  public:
@@ -29,31 +30,31 @@ class Key {
 
 int Make(long count) {
   Key top;
-  if (::RegCreateKeyExA(HKEY_CURRENT_USER, kBenchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, top.put(), nullptr)) {
-    std::fprintf(stderr, "cannot create HKCU\\%s\n", kBenchKey);
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, kBenchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, top.put(), nullptr)) {
+    std::fprintf(stderr, "cannot create HKCU\\%ls\n", kBenchKey);
     return 1;
   }
-  const char data[] = "bench data";
+  const wchar_t data[] = L"bench data";
   for (long g = 0; g * 1000 < count; ++g) {
-    char group[32];
-    std::snprintf(group, sizeof group, "Group%04ld", g);
+    wchar_t group[32];
+    std::swprintf(group, 32, L"Group%04ld", g);
     Key gk;
-    if (::RegCreateKeyExA(top.get(), group, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, gk.put(), nullptr)) return 1;
+    if (::RegCreateKeyExW(top.get(), group, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, gk.put(), nullptr)) return 1;
     for (long i = 0; i < 1000 && g * 1000 + i < count; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "Key%06ld", g * 1000 + i);
+      wchar_t name[32];
+      std::swprintf(name, 32, L"Key%06ld", g * 1000 + i);
       Key k;
-      if (::RegCreateKeyExA(gk.get(), name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr)) return 1;
-      ::RegSetValueExA(k.get(), "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+      if (::RegCreateKeyExW(gk.get(), name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr)) return 1;
+      ::RegSetValueExW(k.get(), L"Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
     }
   }
   return 0;
 }
 
 int Remove() {
-  const LSTATUS s = ::RegDeleteTreeA(HKEY_CURRENT_USER, kBenchKey);
+  const LSTATUS s = ::RegDeleteTreeW(HKEY_CURRENT_USER, kBenchKey);
   if (s != ERROR_SUCCESS && s != ERROR_FILE_NOT_FOUND) {
-    std::fprintf(stderr, "cannot remove HKCU\\%s: %ld\n", kBenchKey, static_cast<long>(s));
+    std::fprintf(stderr, "cannot remove HKCU\\%ls: %ld\n", kBenchKey, static_cast<long>(s));
     return 1;
   }
   return 0;

@@ -60,7 +60,7 @@ void Prepare(F& form, int flags, const char* text) {
   }
   if (::SendMessageW(form.Control(F::idCheckBox4), BM_GETCHECK, 0, 0) == BST_CHECKED)
     ::SendMessageW(form.Control(F::idCheckBox4), BM_CLICK, 0, 0);
-  ::SetWindowTextW(form.Control(F::idEdtSearch), win::WideFromAnsi(text).c_str());
+  ::SetWindowTextW(form.Control(F::idEdtSearch), win::WideFromUtf8(text).c_str());
   ::SendMessageW(form.Control(F::idCmbKeys), CB_SETCURSEL, 0, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "browser/registry/KeyPath.h"
 
+#include "browser/registry/Text.h"
+
 namespace vsk::reg {
 
 std::string JoinedPath(bool belowOpenKey, const std::string& currentPath, const std::string& sub) {
@@ -10,8 +12,8 @@ std::string JoinedPath(bool belowOpenKey, const std::string& currentPath, const 
 
 void ReadNames(RegistryApi& api, Key key, bool keys, std::uint32_t count, std::uint32_t maxLen,
                std::vector<std::string>& names) {
-  const std::uint32_t bufLen = maxLen + 1;
-  std::string buffer(bufLen, '\0');
+  const std::uint32_t bufLen = maxLen + 1;  // characters, the zero included
+  std::string buffer(bufLen * kUtf8BytesPerUnit, '\0');
   names.reserve(names.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t len = bufLen;

@@ -24,8 +24,8 @@ inline std::string PathBelowBase(const std::string& key) { return IsRelativePath
 std::string JoinedPath(bool belowOpenKey, const std::string& currentPath, const std::string& sub);
 
 // The names of the sub keys (keys true) or values of an open key, in the
-// registry's index order. count and maxLen come from the key information;
-// the count bounds the loop, since some keys answer every index with an
+// registry's index order. count and maxLen (the longest name in characters)
+// come from the key information; the count bounds the loop, since some keys answer every index with an
 // error and never with "no more items". An index that fails is left out.
 void ReadNames(RegistryApi& api, Key key, bool keys, std::uint32_t count, std::uint32_t maxLen,
                std::vector<std::string>& names);

@@ -1,8 +1,5 @@
 #include "browser/registry/NTReg.h"
 
-#include <atomic>
-
-#include "browser/registry/DefaultRegistry.h"
 #include "browser/registry/DwordBytes.h"
 #include "browser/registry/KeyPath.h"
 #include "browser/registry/ReadingOpen.h"
@@ -10,8 +7,6 @@
 namespace vsk::reg {
 
 namespace {
-
-std::atomic<const TSystemFacts*> g_factsOverride{nullptr};
 
 std::string Quoted(const char* format, const std::string& name) {
   // The formats hold one %s between single quotes.
@@ -21,14 +16,6 @@ std::string Quoted(const char* format, const std::string& name) {
 }
 
 }  // namespace
-
-TSystemFacts SystemFacts() {
-  if (const TSystemFacts* facts = g_factsOverride.load()) return *facts;
-  static const TSystemFacts system = QuerySystemFacts();
-  return system;
-}
-
-void SetSystemFacts(const TSystemFacts* facts) { g_factsOverride.store(facts); }
 
 TNTRegistry::TNTRegistry() : api_(Api()) {}
 
@@ -90,15 +77,8 @@ bool TNTRegistry::OpenKey(const std::string& key, bool canCreate) {
 bool TNTRegistry::GetKeyInfo(TNTKeyInfo& info) {
   info = TNTKeyInfo{};
   if (!currentKey_) return false;
-  const bool ok =
-      api_.QueryInfoKey(currentKey_.Get(), nullptr, nullptr, &info.NumSubKeys, &info.MaxSubKeyLen, nullptr,
-                        &info.NumValues, &info.MaxValueLen, &info.MaxDataLen, nullptr, &info.FileTime) == kSuccess;
-  const TSystemFacts facts = SystemFacts();
-  if (facts.NtFamily && facts.DbcsEnabled) {
-    info.MaxSubKeyLen *= 2;
-    info.MaxValueLen *= 2;
-  }
-  return ok;
+  return api_.QueryInfoKey(currentKey_.Get(), nullptr, nullptr, &info.NumSubKeys, &info.MaxSubKeyLen, nullptr,
+                           &info.NumValues, &info.MaxValueLen, &info.MaxDataLen, nullptr, &info.FileTime) == kSuccess;
 }
 
 void TNTRegistry::ReadNames(bool keys, std::vector<std::string>& strings) {

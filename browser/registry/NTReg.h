@@ -31,19 +31,6 @@ struct TNTDataInfo {
   std::uint32_t DataSize = 0;
 };
 
-// What GetKeyInfo needs to know of the running system: on the NT family
-// with double-byte character sets the name lengths the registry reports are
-// doubled, to leave room for the ANSI form of the names.
-struct TSystemFacts {
-  bool NtFamily = true;
-  bool DbcsEnabled = false;
-};
-// The Windows build asks the system (GetVersion, SM_DBCSENABLED) once.
-TSystemFacts SystemFacts();
-// Replaces the facts (tests); null goes back to the system's. Set before
-// any accessor runs.
-void SetSystemFacts(const TSystemFacts* facts);
-
 class TNTRegistry {
  public:
   TNTRegistry();  // root HKEY_CURRENT_USER, no key open
@@ -65,6 +52,7 @@ class TNTRegistry {
   bool OpenKeyBackupMode(const std::string& key);
   void CloseKey();
 
+  // Name lengths in characters as the registry counts them.
   bool GetKeyInfo(TNTKeyInfo& info);
   // Names in the registry's index order; empty without an open key.
   void GetKeyNames(std::vector<std::string>& strings);

@@ -1,12 +1,11 @@
 #pragma once
 // Opening a key to read it, which never makes a key.
 //
-// advapi32's one open with backup semantics is RegCreateKeyExA with
+// advapi32's one open with backup semantics is RegCreateKeyEx with
 // REG_OPTION_BACKUP_RESTORE, and it creates a key that is not there: one
-// that another program deleted after the browser listed it, or one whose
-// name the ANSI functions cannot spell (Wine lists "Привет" as "??????" and
-// "Łukasz" as "Lukasz", and opening those names made keys of them). So an
-// ordinary open for reading comes first and tells a missing key apart;
+// that another program deleted after the browser listed it, or one asked
+// for by a name that is not quite its own. So an ordinary open for reading
+// comes first and tells a missing key apart;
 // only a key whose rights refuse it is opened with backup semantics, and
 // should that call still create the key (it went in between), the key,
 // new and empty, is deleted at once.

@@ -1,7 +1,7 @@
 #pragma once
-// The registry as the browser sees it: the advapi32 operations it calls
-// (ANSI forms), with their arguments, results and codes. The Windows build
-// runs them against advapi32, the native build against an in-memory
+// The registry as the browser sees it: the advapi32 operations it calls,
+// with their arguments, results and codes. The Windows build runs them
+// against advapi32's wide functions, the native build against an in-memory
 // registry. Nothing here includes <windows.h>.
 
 #include <cstdint>
@@ -33,7 +33,7 @@ inline constexpr Status kKeyDeleted = 1018;
 inline constexpr std::uint32_t kOptionNonVolatile = 0;
 inline constexpr std::uint32_t kOptionBackupRestore = 4;
 
-// The disposition of RegCreateKeyExA.
+// The disposition of RegCreateKeyEx.
 inline constexpr std::uint32_t kCreatedNewKey = 1;
 inline constexpr std::uint32_t kOpenedExistingKey = 2;
 
@@ -71,7 +71,10 @@ struct FileTime {
 
 // The operations. Pointer arguments may be null where the Windows function
 // allows it ("only the fields asked for"); lengths are in/out as there.
-// Strings are single-byte text in the ANSI code page.
+// Names are UTF-8 (Text.h), exactly as the registry holds them. Lengths of
+// names count what the registry counts, UTF-16 characters, and a name
+// buffer of n characters has room for n * kUtf8BytesPerUnit bytes. Data
+// are the registry's own bytes: string types come as UTF-16 (StringData.h).
 class RegistryApi {
  public:
   virtual ~RegistryApi() = default;
@@ -81,22 +84,23 @@ class RegistryApi {
   virtual Status OpenKeyEx(Key parent, const std::string& subKey, std::uint32_t access, Key* result) = 0;
   virtual Status CloseKey(Key key) = 0;
 
-  // RegQueryInfoKeyA. className/classLen: buffer and its length in
-  // characters including the zero; ERROR_MORE_DATA when the class does not fit.
+  // RegQueryInfoKey. className/classLen: buffer and its length in
+  // characters including the zero; ERROR_MORE_DATA when the class does not
+  // fit. The longest names are counted in characters, the data in bytes.
   virtual Status QueryInfoKey(Key key, char* className, std::uint32_t* classLen, std::uint32_t* subKeys,
                               std::uint32_t* maxSubKeyLen, std::uint32_t* maxClassLen, std::uint32_t* values,
                               std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen,
                               std::uint32_t* securityDescriptorLen, FileTime* lastWriteTime) = 0;
 
-  // RegEnumKeyExA: nameLen in/out (characters, out without the zero).
+  // RegEnumKeyEx: nameLen in/out (characters, out without the zero).
   virtual Status EnumKeyEx(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen) = 0;
-  // RegEnumKeyA: nameBufLen is the buffer size including the zero.
+  // RegEnumKey: nameBufLen is the buffer size in characters including the zero.
   virtual Status EnumKey(Key key, std::uint32_t index, char* name, std::uint32_t nameBufLen) = 0;
-  // RegEnumValueA: type, data and dataLen may be null.
+  // RegEnumValue: nameLen as for EnumKeyEx; type, data and dataLen may be null.
   virtual Status EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLen, std::uint32_t* type,
                            std::uint8_t* data, std::uint32_t* dataLen) = 0;
 
-  // RegQueryValueExA: an empty name is the default value. With data null
+  // RegQueryValueEx: an empty name is the default value. With data null
   // only type and size are asked; a buffer too small gives ERROR_MORE_DATA
   // and the needed size in *dataLen.
   virtual Status QueryValueEx(Key key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
@@ -104,7 +108,7 @@ class RegistryApi {
   virtual Status SetValueEx(Key key, const std::string& name, std::uint32_t type, const std::uint8_t* data,
                             std::uint32_t size) = 0;
   virtual Status DeleteValue(Key key, const std::string& name) = 0;
-  // RegDeleteKeyA: deletes a key that has no sub keys.
+  // RegDeleteKey: deletes a key that has no sub keys.
   virtual Status DeleteKey(Key parent, const std::string& subKey) = 0;
 };
 

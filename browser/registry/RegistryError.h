@@ -9,8 +9,7 @@
 namespace vsk::reg {
 
 // The general exception type: a message and nothing else. Messages are
-// ANSI text, as they carry registry names; whoever shows one converts it
-// from the ANSI code page.
+// UTF-8, as they carry registry names; whoever shows one converts it.
 class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}

@@ -12,11 +12,11 @@ namespace vsk::reg::sys {
 
 using Module = std::uintptr_t;
 
-// LoadLibraryExA(name, nullptr, LOAD_LIBRARY_AS_DATAFILE); 0 when it fails.
+// LoadLibraryEx(name, nullptr, LOAD_LIBRARY_AS_DATAFILE); 0 when it fails.
 Module LoadDataFile(const char* name);
 // FreeLibrary.
 void ReleaseModule(Module module);
-// FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
+// FormatMessage with FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
 // | FORMAT_MESSAGE_ALLOCATE_BUFFER, plus FORMAT_MESSAGE_FROM_HMODULE when a
 // module is given (its table is searched first); the buffer is released
 // with LocalFree. Nothing when no text is found.

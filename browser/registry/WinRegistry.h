@@ -1,5 +1,6 @@
 #pragma once
-// RegistryApi on advapi32's ANSI functions. A Key is the HKEY itself (the
+// RegistryApi on advapi32's wide functions: names go to them as UTF-16 and
+// come back as UTF-8, data pass as they are. A Key is the HKEY itself (the
 // program is 32-bit), so handles pass through unchanged.
 
 #include "browser/registry/RegistryApi.h"

@@ -1,6 +1,5 @@
 #include "browser/registry/ajRegistry.h"
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/ReadingOpen.h"
 
@@ -13,7 +12,7 @@ std::string ValueTypeName(std::uint32_t type) {
 Key ShortNameToRootKey(const std::string& name) {
   for (const TShortRootRec& row : ShortRootKeyTable)
     if (name == row.Name) return row.RootKey;
-  throw Exception(name + Ansi(" - Ungültige HKEY-Beschreibung"));
+  throw Exception(name + " - Ungültige HKEY-Beschreibung");
 }
 
 std::string RootKeyToLongName(Key rootKey) {

@@ -55,7 +55,7 @@ inline constexpr const char* ValueTypeNames[12] = {
 std::string ValueTypeName(std::uint32_t type);
 
 // Exact match, letter case included. Raises Exception with Name followed by
-// " - Ungültige HKEY-Beschreibung" (ANSI text) for a name not in the table.
+// " - Ungültige HKEY-Beschreibung" for a name not in the table.
 Key ShortNameToRootKey(const std::string& name);
 
 // The long name, or empty for a handle not in LongRootKeyTable.

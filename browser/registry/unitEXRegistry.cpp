@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/ReadingOpen.h"
-#include "browser/registry/ajRegistry.h"
+#include "browser/registry/StringData.h"
 #include "browser/registry/SystemMessages.h"
+#include "browser/registry/Text.h"
+#include "browser/registry/ajRegistry.h"
 
 namespace vsk::reg {
 namespace {
 
 constexpr std::uint32_t kDataStep = 65536;
 constexpr std::uint32_t kNameBuffer = 257;  // 256 characters and the zero
+// Value names run up to 16,383 characters.
+constexpr std::uint32_t kValueNameBuffer = 16384;
 constexpr std::uint32_t kLanguageNeutralDefault = 0x0400;
 constexpr std::size_t kLongKeyName = 256;
 // Predefined and pseudo keys carry the top bit; handles of opened keys never do.
@@ -75,11 +78,13 @@ EExRegistryException::EExRegistryException(std::int32_t code, const std::string&
 
 std::string EExRegistryException::ErrorText() const { return FormatErrorText(Code); }
 
-// The walk's buffers, owned by one run of WalkKeys.
+// The walk's buffers, owned by one run of WalkKeys. Names arrive as UTF-8,
+// up to three bytes for each character the registry counts.
 struct TExRegistry::Walk {
   std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kDataStep);
-  char name[kNameBuffer + 1] = {};
-  char className[kNameBuffer + 1] = {};
+  std::string keyName = std::string(kNameBuffer * kUtf8BytesPerUnit, '\0');
+  std::string valueName = std::string(kValueNameBuffer * kUtf8BytesPerUnit, '\0');
+  std::string className = std::string(kNameBuffer * kUtf8BytesPerUnit, '\0');
 };
 
 TExRegistry::TExRegistry() = default;
@@ -95,6 +100,7 @@ void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool
   if (StopRequested.load()) return;
   // Upper-cased once here rather than for every item.
   SearchText = UpperAscii(searchText);
+  part_ = FoldedPart(SearchText);
   SearchFlags = flags;
   WholeString = wholeString;
   rootName_ = RootKeyToLongName(SearchRoot);
@@ -114,8 +120,8 @@ void TExRegistry::WalkKeys(const std::string& startPath) {
 void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   RegistryApi& api = Api();
   Key handle = 0;
-  // A key gone since its parent listed it, or one whose name the ANSI
-  // functions cannot spell, is passed over like one that may not be read.
+  // A key gone since its parent listed it is passed over like one that may
+  // not be read.
   if (OpenKeyToRead(api, RootKey(), path, &handle) != kSuccess) return;
   KeyHandle key(api, handle);
   // Some paths open as the performance-data pseudo keys instead of a key of
@@ -129,7 +135,7 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   std::uint32_t subKeys = 0;
   std::uint32_t values = 0;
   std::uint32_t maxData = 0;
-  const Status info = api.QueryInfoKey(key.Get(), walk.className, &classLen, &subKeys, nullptr, nullptr, &values,
+  const Status info = api.QueryInfoKey(key.Get(), walk.className.data(), &classLen, &subKeys, nullptr, nullptr, &values,
                                        nullptr, &maxData, nullptr, nullptr);
   // Deleted by another program while the walk had it open: gone, as above.
   if (info == kAccessDenied || info == kKeyDeleted) return;
@@ -138,12 +144,13 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   if (values > 0) {
     if (maxData > walk.data.size()) walk.data.resize((maxData / kDataStep + 1) * kDataStep);
     for (std::uint32_t i = 0; i < values; ++i) {
-      std::uint32_t nameLen = kNameBuffer;
+      std::uint32_t nameLen = kValueNameBuffer;
       std::uint32_t dataLen = maxData;
       std::uint32_t type = 0;
-      if (api.EnumValue(key.Get(), i, walk.name, &nameLen, &type, walk.data.data(), &dataLen) != kSuccess) continue;
+      if (api.EnumValue(key.Get(), i, walk.valueName.data(), &nameLen, &type, walk.data.data(), &dataLen) != kSuccess)
+        continue;
       ++ValuesWalked;
-      const std::string name(walk.name, strnlen(walk.name, kNameBuffer));
+      const std::string name(walk.valueName.c_str());
       MatchItem(path, name, type, walk.data.data(), dataLen);
       if (StopRequested.load(std::memory_order_relaxed)) return;
     }
@@ -153,15 +160,15 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
   }
 
   for (std::uint32_t i = 0; i < subKeys; ++i) {
-    if (api.EnumKey(key.Get(), i, walk.name, kNameBuffer) != kSuccess) continue;
-    const std::size_t len = strnlen(walk.name, kNameBuffer);
+    if (api.EnumKey(key.Get(), i, walk.keyName.data(), kNameBuffer) != kSuccess) continue;
+    const std::size_t len = std::strlen(walk.keyName.c_str());
     std::string child;
     child.reserve(path.size() + 1 + len);
     if (!path.empty()) {
       child = path;
       child += '\\';
     }
-    child.append(walk.name, len);
+    child.append(walk.keyName.data(), len);
     WalkKey(child, walk);
     if (StopRequested.load(std::memory_order_relaxed)) return;
   }
@@ -170,22 +177,23 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
 void TExRegistry::MatchItem(const std::string& keyPath, const std::string& valueName, std::uint32_t valueType,
                             const std::uint8_t* data, std::uint32_t dataLength) {
   const auto compare = [this](std::string_view text) {
-    // Whole match: the ASCII upper-case forms are equal.
-    return WholeString ? SameAsciiText(text, SearchText) : ContainsAnsiText(text, SearchText);
+    // Whole match: the ASCII upper-case forms are equal. Part match: letter
+    // case folded as the registry folds it, in every script.
+    return WholeString ? SameAsciiText(text, SearchText) : part_.In(text);
   };
   bool keyHit = false;
   bool valueHit = false;
   const std::string_view keyName = OwnName(keyPath);
   if (SearchFlags & sfKeyNames) keyHit = compare(keyName);
-  if ((SearchFlags & sfLongKeyNames) && keyName.size() >= kLongKeyName) keyHit = true;
+  // Counted in characters, as the registry counts a name's length.
+  if ((SearchFlags & sfLongKeyNames) && keyName.size() >= kLongKeyName && Utf16Length(keyName) >= kLongKeyName)
+    keyHit = true;
   if (SearchFlags & sfValueNames) valueHit = compare(valueName);
 
   std::string escaped;
   bool dataTested = false;
   if ((SearchFlags & sfStringData) && valueType == kRegSz) {
-    const char* text = reinterpret_cast<const char*>(data);
-    const std::size_t len = data ? strnlen(text, dataLength) : 0;
-    escaped = EscapeText(std::string_view(text ? text : "", len));
+    escaped = EscapeText(TextOfStringData(data, dataLength));
     dataTested = true;
     if (compare(escaped)) valueHit = true;
   }

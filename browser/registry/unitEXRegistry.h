@@ -14,6 +14,7 @@
 
 #include "browser/registry/Registry.h"
 #include "browser/registry/RegistryError.h"
+#include "browser/registry/Text.h"
 
 namespace vsk::reg {
 
@@ -97,6 +98,7 @@ class TExRegistry : public TRegistry {
 
   TResultSink sink_;
   std::string rootName_;
+  FoldedPart part_;  // SearchText for the part match; the worker's own
 };
 
 }  // namespace vsk::reg

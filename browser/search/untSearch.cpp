@@ -192,7 +192,7 @@ void TfrmSearch::CreateControls() {
 
   HWND combo = Control(idCmbKeys);
   std::vector<std::wstring> entries = {L"Alle"};
-  for (reg::Key root : kSearchRoots) entries.push_back(win::WideFromAnsi(reg::RootKeyToLongName(root)));
+  for (reg::Key root : kSearchRoots) entries.push_back(win::WideFromUtf8(reg::RootKeyToLongName(root)));
   entries.push_back(L"Ausgewählter Schlüssel");
   for (const std::wstring& entry : entries)
     ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
@@ -323,10 +323,10 @@ void TfrmSearch::btnSearchClick() {
   if (worker_->Exists()) return;
 
   SetStatus(below.empty() ? std::wstring()
-                          : win::WideFromAnsi(reg::RootKeyToLongName(job.BelowRoot) +
+                          : win::WideFromUtf8(reg::RootKeyToLongName(job.BelowRoot) +
                                               (job.BelowPath.empty() ? "" : "\\" + job.BelowPath)),
             1);
-  job.Text = win::AnsiWindowText(Control(idEdtSearch));
+  job.Text = win::Utf8WindowText(Control(idEdtSearch));
   job.KeyNames = Checked(idCheckBox1);
   job.ValueNames = Checked(idCheckBox2);
   job.StringData = Checked(idCheckBox3);
@@ -472,7 +472,7 @@ void TfrmSearch::LoadOptions() {
   const int index = storage.ReadInt("cmbKeys.ItemIndex", 0, 0, kSelectedKeyEntry);
   ::SendMessageW(Control(idCmbKeys), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   const std::string text = storage.ReadString("edtSearch.Text").value_or(std::string());
-  ::SetWindowTextW(Control(idEdtSearch), win::WideFromAnsi(text).c_str());
+  ::SetWindowTextW(Control(idEdtSearch), win::WideFromUtf8(text).c_str());
 }
 
 void TfrmSearch::StoreOptions() {
@@ -482,7 +482,7 @@ void TfrmSearch::StoreOptions() {
   storage.WriteBool("CheckBox3.Checked", Checked(idCheckBox3));
   storage.WriteBool("CheckBox4.Checked", Checked(idCheckBox4));
   storage.WriteInt("cmbKeys.ItemIndex", static_cast<int>(::SendMessageW(Control(idCmbKeys), CB_GETCURSEL, 0, 0)));
-  storage.WriteString("edtSearch.Text", win::AnsiWindowText(Control(idEdtSearch)));
+  storage.WriteString("edtSearch.Text", win::Utf8WindowText(Control(idEdtSearch)));
 }
 
 void TfrmSearch::OnCommand(int id, int code) {
@@ -532,7 +532,7 @@ LRESULT TfrmSearch::OnNotify(NMHDR* hdr) {
   const reg::TResultRow& row = rows_[static_cast<std::size_t>(item.iItem)];
   const std::string* cells[] = {&row.Typ, &row.Root, &row.Key, &row.Value, &row.Data};
   const std::string* cell = item.iSubItem >= 0 && item.iSubItem < 5 ? cells[item.iSubItem] : nullptr;
-  const std::wstring text = cell ? win::WideFromAnsi(*cell) : std::wstring();
+  const std::wstring text = cell ? win::WideFromUtf8(*cell) : std::wstring();
   lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
   return 0;
 }

@@ -20,7 +20,7 @@ namespace vsk::search {
 
 // What a search is started with, taken from the controls on the window thread.
 struct TSearchJob {
-  std::string Text;        // ANSI
+  std::string Text;        // UTF-8
   int RootIndex = 0;       // entry of cmbKeys; 0 is "Alle", kSelectedKeyEntry the main window's key
   reg::Key BelowRoot = 0;  // with kSelectedKeyEntry: the key's root and sub path
   std::string BelowPath;
@@ -38,7 +38,7 @@ inline constexpr int kSelectedKeyEntry = 6;
 class TfrmSearch final : public win::Window {
  public:
   // gotoRegPath gets a path in the browser's form (short root name,
-  // backslash, sub path), ANSI.
+  // backslash, sub path), UTF-8.
   TfrmSearch(HWND mainWindow, std::function<bool(const std::string&)> gotoRegPath);
   ~TfrmSearch() override;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "browser/registry/RegistryApi.h"
+#include "browser/registry/StringData.h"
 #include "browser/settings/SettingsKey.h"
 
 namespace vsk::settings {
@@ -18,13 +19,9 @@ std::vector<std::string> BookmarkStore::Load() const {
   reg::KeyHandle key = OpenUserKey(keyPath_, reg::kKeyQueryValue);
   if (!key) return list;
   for (int n = 0; n < kMaxBookmarks; ++n) {
-    std::uint8_t buffer[kBookmarkQuerySize] = {};
-    std::uint32_t size = sizeof buffer;
-    std::uint32_t type = 0;
-    if (reg::Api().QueryValueEx(key.Get(), ValueName(n), &type, buffer, &size) != reg::kSuccess) continue;
-    size = std::min<std::uint32_t>(size, sizeof buffer);
-    const char* text = reinterpret_cast<const char*>(buffer);
-    list.emplace_back(text, std::find(text, text + size, '\0'));
+    // The type is not looked at: the data are read as the text of a string.
+    const std::optional<RawValue> value = QueryValue(key.Get(), ValueName(n), 2 * kLongestBookmark);
+    if (value) list.push_back(reg::TextOfStringData(value->data.data(), value->data.size()));
   }
   return list;
 }
@@ -36,9 +33,9 @@ void BookmarkStore::Save(const std::vector<std::string>& list) const {
   for (const std::string& path : list) {
     if (written >= kMaxBookmarks) break;
     if (path.empty()) continue;
-    if (reg::Api().SetValueEx(key.Get(), ValueName(written), reg::kRegSz,
-                              reinterpret_cast<const std::uint8_t*>(path.c_str()),
-                              static_cast<std::uint32_t>(path.size() + 1)) == reg::kSuccess)
+    const std::vector<std::uint8_t> data = reg::StringData(path);
+    if (reg::Api().SetValueEx(key.Get(), ValueName(written), reg::kRegSz, data.data(),
+                              static_cast<std::uint32_t>(data.size())) == reg::kSuccess)
       ++written;
   }
   for (int n = written; n < kMaxBookmarks; ++n) reg::Api().DeleteValue(key.Get(), ValueName(n));

@@ -9,8 +9,10 @@
 namespace vsk::settings {
 
 inline constexpr int kMaxBookmarks = 8;
-// A stored bookmark larger than this (with its zero) is skipped at load.
-inline constexpr unsigned kBookmarkQuerySize = 1024;
+// The longest bookmark read, in characters with its zero: the longest path a
+// key can have, 512 levels of names of up to 256 characters. A stored value
+// larger than that is no key path and is skipped at load.
+inline constexpr unsigned kLongestBookmark = 512 * 257 + 8;
 
 class BookmarkStore {
  public:
@@ -18,8 +20,9 @@ class BookmarkStore {
   explicit BookmarkStore(std::string keyPath) : keyPath_(std::move(keyPath)) {}
   const std::string& KeyPath() const { return keyPath_; }
 
-  // Key0..Key7 in order; missing values, and values that do not fit the
-  // query buffer, are skipped. A key that cannot be opened gives nothing.
+  // Key0..Key7 in order, each read whole as text; missing values, and
+  // values longer than kLongestBookmark, are skipped. A key that cannot be
+  // opened gives nothing.
   std::vector<std::string> Load() const;
   // Writes the non-empty entries as Key0, Key1, ... (a failed write is not
   // counted, so the next entry takes its name), at most eight, then

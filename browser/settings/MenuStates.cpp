@@ -15,7 +15,7 @@ std::string MenuStateName(const std::wstring& caption) {
     }
     name += caption[i];
   }
-  return win::AnsiFromWide(name);
+  return win::Utf8FromWide(name);
 }
 
 void StoreMenuStates(HWND owner, HMENU menu, const std::string& keyPath, bool save) {

@@ -17,7 +17,7 @@ namespace vsk::settings {
 void StoreMenuStates(HWND owner, HMENU menu, const std::string& keyPath, bool save);
 
 // The value name of an item: its caption without the access-key marker
-// ("&&" stands for "&") and without the shortcut after a tab, as ANSI text.
+// ("&&" stands for "&") and without the shortcut after a tab.
 std::string MenuStateName(const std::wstring& caption);
 
 }  // namespace vsk::settings

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/DwordBytes.h"
+#include "browser/registry/StringData.h"
+#include "browser/registry/Text.h"
 
 namespace vsk::settings {
 namespace {
@@ -16,29 +17,10 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-struct RawValue {
-  std::uint32_t type = reg::kRegNone;
-  std::vector<std::uint8_t> data;
-};
-
-// Size first, then exactly that many bytes; a value that grows in between
-// is read again.
 std::optional<RawValue> Query(const std::string& path, const std::string& name) {
   reg::KeyHandle key = OpenUserKey(path, reg::kKeyQueryValue);
   if (!key) return std::nullopt;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    RawValue v;
-    std::uint32_t size = 0;
-    if (reg::Api().QueryValueEx(key.Get(), name, &v.type, nullptr, &size) != reg::kSuccess) return std::nullopt;
-    v.data.resize(size);
-    std::uint32_t got = size;
-    reg::Status s = reg::Api().QueryValueEx(key.Get(), name, &v.type, size ? v.data.data() : nullptr, &got);
-    if (s == reg::kMoreData) continue;
-    if (s != reg::kSuccess) return std::nullopt;
-    v.data.resize(got);
-    return v;
-  }
-  return std::nullopt;
+  return QueryValue(key.Get(), name);
 }
 
 bool Set(const std::string& path, const std::string& name, std::uint32_t type, const std::uint8_t* data,
@@ -48,13 +30,28 @@ bool Set(const std::string& path, const std::string& name, std::uint32_t type, c
   return reg::Api().SetValueEx(key.Get(), name, type, data, size) == reg::kSuccess;
 }
 
-std::string TextOf(const RawValue& v) {
-  std::string text(v.data.begin(), v.data.end());
-  if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-  return text;
-}
+std::string TextOf(const RawValue& v) { return reg::TextOfStringData(v.data.data(), v.data.size()); }
 
 }  // namespace
+
+// Size first, then exactly that many bytes; a value that grows in between
+// is read again.
+std::optional<RawValue> QueryValue(reg::Key key, const std::string& name, std::uint32_t largest) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RawValue v;
+    std::uint32_t size = 0;
+    if (reg::Api().QueryValueEx(key, name, &v.type, nullptr, &size) != reg::kSuccess || size > largest)
+      return std::nullopt;
+    v.data.resize(size);
+    std::uint32_t got = size;
+    reg::Status s = reg::Api().QueryValueEx(key, name, &v.type, size ? v.data.data() : nullptr, &got);
+    if (s == reg::kMoreData) continue;
+    if (s != reg::kSuccess) return std::nullopt;
+    v.data.resize(got);
+    return v;
+  }
+  return std::nullopt;
+}
 
 reg::KeyHandle OpenUserKey(const std::string& path, std::uint32_t access) {
   reg::Key key = 0;
@@ -71,7 +68,7 @@ reg::KeyHandle CreateUserKey(const std::string& path) {
   return reg::KeyHandle(reg::Api(), key);
 }
 
-bool SameText(std::string_view a, std::string_view b) { return SameAnsiText(a, b); }
+bool SameText(std::string_view a, std::string_view b) { return SameFolded(a, b); }
 
 std::optional<bool> ParseBool(std::string_view text) {
   text = Trim(text);
@@ -107,8 +104,8 @@ int SettingsKey::ReadInt(const std::string& name, int def, int min, int max) con
 }
 
 bool SettingsKey::WriteString(const std::string& name, const std::string& value) const {
-  return Set(path_, name, reg::kRegSz, reinterpret_cast<const std::uint8_t*>(value.c_str()),
-             static_cast<std::uint32_t>(value.size() + 1));
+  const std::vector<std::uint8_t> data = reg::StringData(value);
+  return Set(path_, name, reg::kRegSz, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 std::optional<std::string> SettingsKey::ReadString(const std::string& name) const {

@@ -4,9 +4,12 @@
 // typed values of one key with defensive reading (whatever is stored was
 // possibly written by someone else and is never trusted as it stands).
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/RegistryApi.h"
@@ -28,8 +31,17 @@ reg::KeyHandle OpenUserKey(const std::string& path, std::uint32_t access);
 // Creates (or opens) a key below HKCU, non-volatile, full access.
 reg::KeyHandle CreateUserKey(const std::string& path);
 
-// Case-insensitive comparison of ANSI (Windows-1252) text, as the registry
-// compares names.
+// A value as stored: its type and its bytes.
+struct RawValue {
+  std::uint32_t type = reg::kRegNone;
+  std::vector<std::uint8_t> data;
+};
+// Reads a value of an open key whole, whatever its size; nothing when it is
+// missing, cannot be read or is larger than `largest` bytes.
+std::optional<RawValue> QueryValue(reg::Key key, const std::string& name,
+                                   std::uint32_t largest = std::numeric_limits<std::uint32_t>::max());
+
+// Case-insensitive comparison, as the registry compares names.
 bool SameText(std::string_view a, std::string_view b);
 
 // "TRUE, YES, Y" and "FALSE, NO, N", letter case ignored, blanks around
@@ -50,8 +62,10 @@ class SettingsKey {
   bool WriteInt(const std::string& name, int value) const;
   int ReadInt(const std::string& name, int def, int min, int max) const;
 
-  // REG_SZ with its terminating zero. Reading accepts REG_SZ and
-  // REG_EXPAND_SZ (taken as they are) and stops at the first zero.
+  // REG_SZ with its terminating zero (UTF-16, as the registry keeps
+  // strings, so what the A functions of other programs stored reads back as
+  // they stored it). Reading accepts REG_SZ and REG_EXPAND_SZ (taken as
+  // they are) and stops at the first zero.
   bool WriteString(const std::string& name, const std::string& value) const;
   std::optional<std::string> ReadString(const std::string& name) const;
 

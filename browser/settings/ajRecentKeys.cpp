@@ -72,13 +72,13 @@ bool TajRecentKeys::HandleCommand(UINT id) {
   // Copied out of the entry now: navigating rebuilds the menu, entry included.
   std::wstring caption = MenuItemText(bookmarksPopup_, id, false);
   if (caption.empty()) return true;
-  std::string path = PathFromCaption(win::AnsiFromWide(caption));
+  std::string path = PathFromCaption(win::Utf8FromWide(caption));
   if (FOnNavigate) FOnNavigate(path);
   return true;
 }
 
 void TajRecentKeys::AddMenuEntry(const std::string& caption, UINT id) {
-  ::AppendMenuW(bookmarksPopup_, MF_STRING, id, win::WideFromAnsi(caption).c_str());
+  ::AppendMenuW(bookmarksPopup_, MF_STRING, id, win::WideFromUtf8(caption).c_str());
   if (FAlterMenu) FAlterMenu->ApplyDrawHandlers();
 }
 

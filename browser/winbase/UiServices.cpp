@@ -46,7 +46,7 @@ int ShowError(HWND owner, const std::wstring& text, UINT buttons) {
 
 void ShowException(HWND owner, const std::exception& e) noexcept {
   try {
-    Ui().MessageBox(owner, WideFromAnsi(e.what()), AppTitle(), MB_OK | MB_ICONERROR);
+    Ui().MessageBox(owner, WideFromUtf8(e.what()), AppTitle(), MB_OK | MB_ICONERROR);
   } catch (...) {
     // Nothing more can be shown.
   }

@@ -32,7 +32,7 @@ int ShowWarning(HWND owner, const std::wstring& text, UINT buttons = MB_OK);
 int ShowError(HWND owner, const std::wstring& text, UINT buttons = MB_OK);
 
 // Shows an exception that escaped an event handler in the error box and
-// lets the program go on. Messages of our exceptions are ANSI text.
+// lets the program go on. Messages of our exceptions are UTF-8.
 void ShowException(HWND owner, const std::exception& e) noexcept;
 
 // The boundary every event handler is called through.

@@ -1,18 +1,19 @@
 #pragma once
-// Text between the program's three encodings: UTF-8 (our sources), the ANSI
-// code page (what the registry's A functions and the core hold) and UTF-16
-// (the W functions of the windows).
-// Its twin in vskReged is reged/win/WinText.h, with the same names and the
-// same conversions; the two programs link nothing of each other.
+// Text between the core's UTF-8 and the UTF-16 of the wide functions and
+// messages, for every window and control of the browser; the conversions
+// themselves are the registry layer's (browser/registry/Text.h), so that a
+// name goes to the registry and to the screen the same way.
+// WideFromUtf8 and Utf8FromWide have their twins, of the same names, in
+// reged/win/WinText.h; the two programs link nothing of each other.
 
 #include <string>
 #include <string_view>
 
+#include "browser/registry/Text.h"
+
 namespace vsk::win {
 
-std::wstring WideFromUtf8(std::string_view text);
-std::wstring WideFromAnsi(std::string_view text);
-std::string AnsiFromWide(std::wstring_view text);
-std::string Utf8FromWide(std::wstring_view text);
+inline std::wstring WideFromUtf8(std::string_view text) { return Utf16FromUtf8<wchar_t>(text); }
+inline std::string Utf8FromWide(std::wstring_view text) { return Utf8FromUtf16(text); }
 
 }  // namespace vsk::win

@@ -100,7 +100,7 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-std::string AnsiWindowText(HWND window) { return AnsiFromWide(WindowText(window)); }
+std::string Utf8WindowText(HWND window) { return Utf8FromWide(WindowText(window)); }
 
 bool PumpMessages() {
   MSG msg;

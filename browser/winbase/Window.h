@@ -61,9 +61,9 @@ int PointsToHeight(int points);
 
 // The whole text of a window or control.
 std::wstring WindowText(HWND window);
-// The same in the ANSI code page, the form the registry layer takes: what
-// the user typed into an edit field.
-std::string AnsiWindowText(HWND window);
+// The same as UTF-8, the form the core takes: what the user typed into an
+// edit field.
+std::string Utf8WindowText(HWND window);
 
 // Handles every waiting message of this thread; returns false on WM_QUIT.
 bool PumpMessages();

@@ -5,8 +5,9 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/DwordBytes.h"
+#include "browser/registry/StringData.h"
+#include "browser/registry/Text.h"
 #include "browser/registry/ajRegistry.h"
 
 namespace vsk::browser {
@@ -34,25 +35,20 @@ int HexDigit(char c) {
 }  // namespace
 
 const std::string& EmptyBinaryText() {
-  static const std::string text = Ansi("(Binärwert der Länge 0)");
+  static const std::string text = "(Binärwert der Länge 0)";
   return text;
 }
 
 ValueText FormatValueData(std::uint32_t type, const std::uint8_t* data, std::size_t length) {
   ValueText v;
   v.typeName = reg::ValueTypeName(type);
-  const char* chars = reinterpret_cast<const char*>(data);
   switch (type) {
-    case 1:    // REG_SZ
-    case 2: {  // REG_EXPAND_SZ: references stay unexpanded
-      std::string_view text(chars, length);
-      v.data = std::string(text.substr(0, text.find('\0')));
+    case 1:  // REG_SZ
+    case 2:  // REG_EXPAND_SZ: references stay unexpanded
+      v.data = reg::TextOfStringData(data, length);
       break;
-    }
     case 7:  // REG_MULTI_SZ: the terminating NULs become trailing blanks
-      v.data.assign(chars, length);
-      for (char& c : v.data)
-        if (c == '\0') c = ' ';
+      v.data = reg::MultiStringLine(data, length);
       break;
     case 4:
     case 5: {  // REG_DWORD, REG_DWORD_BIG_ENDIAN: both read little-endian
@@ -88,11 +84,11 @@ std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
     std::size_t end = text.find(' ', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view token = text.substr(pos, end - pos);
-    if (token.empty()) throw std::invalid_argument(Ansi("'$' ist kein gültiger Integerwert"));
+    if (token.empty()) throw std::invalid_argument("'$' ist kein gültiger Integerwert");
     unsigned value = 0;
     for (char c : token) {
       int d = HexDigit(c);
-      if (d < 0) throw std::invalid_argument(Ansi("'$" + std::string(token) + "' ist kein gültiger Integerwert"));
+      if (d < 0) throw std::invalid_argument("'$" + std::string(token) + "' ist kein gültiger Integerwert");
       value = (value << 4) | static_cast<unsigned>(d);
     }
     bytes.push_back(static_cast<std::uint8_t>(value & 0xff));
@@ -102,11 +98,17 @@ std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
 }
 
 std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, std::string_view separator) {
-  const std::string sep(separator);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d%s%02d%s%02d%s%03d", hour, sep.c_str(), minute, sep.c_str(), second, sep.c_str(),
-                millisecond);
-  return buf;
+  // The separator is the user's, of any length and script.
+  const auto digits = [](int n, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, n);
+    return std::string(buf);
+  };
+  std::string time = digits(hour, 2);
+  time.append(separator).append(digits(minute, 2));
+  time.append(separator).append(digits(second, 2));
+  time.append(separator).append(digits(millisecond, 3));
+  return time;
 }
 
 std::vector<std::string> SplitRegPath(std::string_view path) {
@@ -154,16 +156,12 @@ std::optional<ParentAndName> SplitParent(std::string_view path) {
 std::string UnreadableKeyText(std::int32_t status, bool listedByParent) {
   switch (status) {
     case reg::kFileNotFound:
-      return Ansi(listedByParent ? "Schlüssel nicht lesbar: sein Name enthält Zeichen außerhalb der ANSI-Codepage."
-                                 : "Schlüssel nicht lesbar: er ist nicht mehr vorhanden.");
+      return listedByParent ? "Schlüssel nicht lesbar: sein Name enthält Zeichen außerhalb der ANSI-Codepage."
+                            : "Schlüssel nicht lesbar: er ist nicht mehr vorhanden.";
     case reg::kAccessDenied:
-      return Ansi("Schlüssel nicht lesbar: Zugriff verweigert.");
-    default: {
-      char text[80];
-      std::snprintf(text, sizeof text, "%s (Fehler %d).", Ansi("Schlüssel nicht lesbar").c_str(),
-                    static_cast<int>(status));
-      return text;
-    }
+      return "Schlüssel nicht lesbar: Zugriff verweigert.";
+    default:
+      return "Schlüssel nicht lesbar (Fehler " + std::to_string(status) + ").";
   }
 }
 

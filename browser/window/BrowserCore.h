@@ -1,8 +1,8 @@
 #pragma once
 // The main window's logic that needs no window: the texts of the value
 // list, the hex view's bytes, key paths and the neighbour chosen after a
-// key is deleted. Text is single-byte ANSI, as the registry's A functions
-// give it. No <windows.h> here: this is built and tested natively too.
+// key is deleted. Text is UTF-8, as the registry layer gives it. No
+// <windows.h> here: this is built and tested natively too.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +26,10 @@ struct ValueText {
 };
 
 // The Typ and Data columns and the picture of a value row. Only the first
-// `length` bytes of `data` are used.
+// `length` bytes of `data` are used; string types are UTF-16 there.
 ValueText FormatValueData(std::uint32_t type, const std::uint8_t* data, std::size_t length);
 
-// The Data text of an empty binary value ("(Binärwert der Länge 0)", ANSI).
+// The Data text of an empty binary value ("(Binärwert der Länge 0)").
 const std::string& EmptyBinaryText();
 // The Data text of a value that could not be read or shown.
 inline constexpr std::string_view kValueNotRead = "Fehler: Wert nicht gelesen.";
@@ -69,8 +69,7 @@ std::optional<ParentAndName> SplitParent(std::string_view path);
 // The status bar's text for a selected key that could not be opened (status
 // is the registry's code), saying why as far as the program can tell:
 // listedByParent tells a key that its parent still lists by the name it
-// cannot be opened by (its name is not one of the ANSI code page) from a
-// key that has gone. ANSI text.
+// cannot be opened by from a key that has gone.
 std::string UnreadableKeyText(std::int32_t status, bool listedByParent);
 
 // The sibling to select after the name at `deletedIndex` of a sorted list

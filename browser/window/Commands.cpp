@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "browser/registry/Registry.h"
+#include "browser/registry/Text.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/winbase/Clipboard.h"
@@ -35,7 +36,7 @@ void TfrmRegBrowser::mnuDeleteKeyClick() {
   if (SelectedKeyPath().empty()) return;
   // The path the field shows for the current key, whole, not what may be
   // typed there but not yet confirmed.
-  DeleteRegKey(win::AnsiFromWide(pathShown_));
+  DeleteRegKey(win::Utf8FromWide(pathShown_));
 }
 
 void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
@@ -54,7 +55,7 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
     reg::TRegistry registry(PathManager_->RootKey);
     const bool isRoot = PathManager_->SubPath.empty();
     if (isRoot || registry.KeyExists(PathManager_->SubPath)) {
-      const std::wstring shown = win::WideFromAnsi(PathManager_->RegPath);
+      const std::wstring shown = win::WideFromUtf8(PathManager_->RegPath);
       if (reg::CountSubKeys(PathManager_->RootKey, PathManager_->SubPath) > 0) {
         win::ShowError(hwnd(), win::WideFromUtf8("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
       } else if (isRoot) {
@@ -74,8 +75,14 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
         }
         SortNames(names);
         if (names.size() > 1) {
+          // The deleted key by its own name: the collation holds some other
+          // names equal to it (é beside e and a combining accent).
           std::size_t k = 0;
-          while (k < names.size() && !SameCollated(names[k], split->name)) ++k;
+          while (k < names.size() && names[k] != split->name) ++k;
+          if (k == names.size()) {
+            k = 0;
+            while (k < names.size() && !SameFolded(names[k], split->name)) ++k;
+          }
           if (std::optional<std::size_t> n = NeighbourIndex(names.size(), k)) {
             next = split->parent + "\\" + names[*n];
             PathManager_->SetRegPath(next);
@@ -91,18 +98,23 @@ void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
 
 void TfrmRegBrowser::mnuDeleteValueClick() {
   const int row = SelectedRow();
-  if (row >= 0) DeleteRegValue(win::AnsiFromWide(RowText(row, 0)));
+  if (row >= 0) DeleteRegValue(win::Utf8FromWide(RowText(row, 0)));
 }
 
 void TfrmRegBrowser::DeleteRegValue(const std::string& name) {
-  const std::wstring text = win::WideFromUtf8("Wert löschen bestätigen: ") + win::WideFromAnsi(name) +
-                            L"\r\n\nvon :\r\n\n" + win::WideFromAnsi(PathManager_->RegPath);
+  const std::wstring shownName = win::WideFromUtf8(name);
+  const std::wstring text = win::WideFromUtf8("Wert löschen bestätigen: ") + shownName + L"\r\n\nvon :\r\n\n" +
+                            win::WideFromUtf8(PathManager_->RegPath);
   if (win::ShowWarning(hwnd(), text, MB_OKCANCEL) != IDOK) return;
   reg::TRegistry registry(PathManager_->RootKey);
   if (registry.OpenKey("\\" + PathManager_->SubPath, false)) {
     if (registry.DeleteValue(name)) {
-      const int row = SelectedRow();
-      RemoveRow(row);
+      // The row of the value that went, found by its exact name.
+      for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (!rows_[row].pinned && rows_[row].text[0] == shownName) {
+          RemoveRow(static_cast<int>(row));
+          break;
+        }
     }
     registry.CloseKey();
   }
@@ -164,7 +176,7 @@ bool TfrmRegBrowser::lvRegistryKeyDown(UINT key) {
 
 void TfrmRegBrowser::mnuCopyPathClick() {
   const std::string path = SelectedKeyPath();
-  if (!path.empty()) CopyText(win::WideFromAnsi(LongRootPath(path)));
+  if (!path.empty()) CopyText(win::WideFromUtf8(LongRootPath(path)));
 }
 
 void TfrmRegBrowser::mnuCopyValuesClick() {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browser/registry/AnsiText.h"
+#include "browser/registry/Text.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/winbase/UiServices.h"
 #include "browser/winbase/WinText.h"
@@ -70,7 +70,7 @@ void TfrmRegBrowser::ShowInBrowser(const std::string& path, const std::string& v
   }
   int row = -1;
   if (found && !valueName.empty()) {
-    const std::wstring name = win::WideFromAnsi(valueName);
+    const std::wstring name = win::WideFromUtf8(valueName);
     for (std::size_t i = 0; i < rows_.size() && row < 0; ++i)
       if (!rows_[i].pinned && rows_[i].text[0] == name) row = static_cast<int>(i);
   }
@@ -88,7 +88,7 @@ std::string TfrmRegBrowser::SelectedKeyPath() const {
 }
 
 void TfrmRegBrowser::ShowPathField(const std::string& path) {
-  pathShown_ = win::WideFromAnsi(path);
+  pathShown_ = win::WideFromUtf8(path);
   ::SetWindowTextW(edRegPath_, pathShown_.c_str());
 }
 
@@ -99,7 +99,7 @@ void TfrmRegBrowser::edRegPathKeyDown(UINT key) {
     return;
   }
   if (key != VK_RETURN) return;
-  const std::string typed = win::AnsiWindowText(edRegPath_);
+  const std::string typed = win::Utf8WindowText(edRegPath_);
   ::UpdateWindow(hwnd());
   UpdateLock lock(tvRegistry_, treeUpdates_);
   if (GotoRegPath(TypedPathToBrowserPath(typed))) {

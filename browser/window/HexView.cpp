@@ -12,12 +12,21 @@ constexpr wchar_t kClassName[] = L"vskHexView";
 constexpr int kMargin = 4;
 constexpr int kGap = 2;  // characters between the columns
 
+// Windows-1252 characters of the bytes 0x80..0x9F; 0 where the code page
+// has a hole, which stands for the C1 control of its number.
+constexpr wchar_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// A byte as a character of Windows-1252, the code page of the systems the
+// program is made for, whatever the code page of the one it runs on; the
+// controls below the blank show as dots.
 wchar_t ShownChar(std::uint8_t b) {
   if (b < 0x20 || b == 0x7f) return L'.';
-  char c = static_cast<char>(b);
-  wchar_t w = L'.';
-  if (::MultiByteToWideChar(CP_ACP, 0, &c, 1, &w, 1) != 1) return L'.';
-  return w;
+  if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) return kCp1252High[b - 0x80];
+  return static_cast<wchar_t>(b);
 }
 
 }  // namespace

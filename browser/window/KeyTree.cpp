@@ -12,13 +12,12 @@
 namespace vsk::browser {
 namespace {
 
-// The order of the tree and the list: the user's collation, case ignored.
-int Collate(const std::string& a, const std::string& b) {
-  return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size()));
+// The order of the tree and the list: the user's collation, case ignored,
+// for every script.
+bool CollateLess(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
 }
-
-bool CollateLess(const std::string& a, const std::string& b) { return Collate(a, b) == CSTR_LESS_THAN; }
 
 // Sets the pictures and the expand marker of a new node's description.
 void SetNodeIcons(TVITEMW& item, bool hasSubKeys) {
@@ -54,22 +53,27 @@ class WaitCursor {
 }  // namespace
 
 // The registry mostly hands names out in this order already, so a list
-// that is sorted costs one pass.
-void SortNames(std::vector<std::string>& names) {
-  if (!std::is_sorted(names.begin(), names.end(), CollateLess))
-    std::stable_sort(names.begin(), names.end(), CollateLess);
-}
-
+// that is sorted costs one pass. Names the collation holds equal (a
+// precomposed letter and its decomposed form) stay in the registry's order.
 std::vector<std::size_t> NameOrder(const std::vector<std::string>& names) {
+  std::vector<std::wstring> wide;
+  wide.reserve(names.size());
+  for (const std::string& name : names) wide.push_back(win::WideFromUtf8(name));
   std::vector<std::size_t> order(names.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (!std::is_sorted(names.begin(), names.end(), CollateLess))
+  if (!std::is_sorted(wide.begin(), wide.end(), CollateLess))
     std::stable_sort(order.begin(), order.end(),
-                     [&names](std::size_t a, std::size_t b) { return CollateLess(names[a], names[b]); });
+                     [&wide](std::size_t a, std::size_t b) { return CollateLess(wide[a], wide[b]); });
   return order;
 }
 
-bool SameCollated(const std::string& a, const std::string& b) { return Collate(a, b) == CSTR_EQUAL; }
+void SortNames(std::vector<std::string>& names) {
+  const std::vector<std::size_t> order = NameOrder(names);
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (std::size_t i : order) sorted.push_back(std::move(names[i]));
+  names = std::move(sorted);
+}
 
 TfrmRegBrowser::NodeData* TfrmRegBrowser::Data(HTREEITEM node) const {
   if (!node) return nullptr;
@@ -90,7 +94,7 @@ TfrmRegBrowser::NodeData* TfrmRegBrowser::AddNode(NodeData* parent, const std::s
   data->level = parent ? parent->level + 1 : 0;
   data->hasSubKeys = hasSubKeys;
   data->parent = parent;
-  std::wstring text = win::WideFromAnsi(name);
+  std::wstring text = win::WideFromUtf8(name);
   TVINSERTSTRUCTW ins{};
   ins.hParent = parent ? parent->item : TVI_ROOT;
   ins.hInsertAfter = TVI_LAST;
@@ -147,6 +151,13 @@ void TfrmRegBrowser::ExpandNode(NodeData* node) {
   // Windows not at all), so the children are read here first, and only here:
   // a marked key that yields no children would be read twice.
   Expanding(node);
+  // Wine's tree view scrolls to show as many children as it can whenever it
+  // is told to expand, also a node that is open already: going to a key
+  // again (after Cancel in the delete question, say) moved the tree under
+  // the pointer. An open node is left as it is.
+  if (::SendMessageW(tvRegistry_, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node->item), TVIS_EXPANDED) &
+      TVIS_EXPANDED)
+    return;
   expandingByCode_ = true;
   ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node->item));
   expandingByCode_ = false;
@@ -227,6 +238,15 @@ void TfrmRegBrowser::tvRegistryMouseDown(bool rightButton, int x, int y) {
 
 void TfrmRegBrowser::DropChildNodes(NodeData* node) {
   UpdateLock lock(tvRegistry_, treeUpdates_);
+  // Wine's tree view forgets its first visible row when the collapse takes
+  // that row away, and goes on computing the rows from it: a page fault, or
+  // a tree that draws items it no longer holds and answers no click. The
+  // node itself stays, so it becomes the first visible row beforehand.
+  for (const NodeData* first = Data(TreeView_GetFirstVisible(tvRegistry_)); first; first = first->parent)
+    if (first->parent == node) {
+      TreeView_Select(tvRegistry_, node->item, TVGN_FIRSTVISIBLE);
+      break;
+    }
   ::SendMessageW(tvRegistry_, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(node->item));
   while (HTREEITEM child = TreeView_GetChild(tvRegistry_, node->item)) TreeView_DeleteItem(tvRegistry_, child);
   node->children.clear();  // after the items: a selection moving away still finds its node

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/ReadingOpen.h"
+#include "browser/registry/Text.h"
 #include "browser/winbase/WinText.h"
 #include "browser/window/BrowserCore.h"
 #include "browser/window/Pictures.h"
@@ -29,8 +29,8 @@ std::wstring FormatDateTime(const SYSTEMTIME& st) {
   wchar_t sep[8]{};
   if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, static_cast<int>(std::size(sep))) <= 1)
     lstrcpyW(sep, L":");
-  std::string time = FormatTimeOfDay(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, win::AnsiFromWide(sep));
-  return std::wstring(date) + L" " + win::WideFromAnsi(time);
+  std::string time = FormatTimeOfDay(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, win::Utf8FromWide(sep));
+  return std::wstring(date) + L" " + win::WideFromUtf8(time);
 }
 
 }  // namespace
@@ -53,13 +53,13 @@ void TfrmRegBrowser::ShowRows() {
 int TfrmRegBrowser::AddRow(const std::string& caption, int picture) {
   ListRow& row = rows_.emplace_back();
   row.read = rows_.size() - 1;
-  row.text[0] = win::WideFromAnsi(caption);
+  row.text[0] = win::WideFromUtf8(caption);
   row.picture = picture;
   return static_cast<int>(rows_.size()) - 1;
 }
 
-void TfrmRegBrowser::SetRowText(int row, int column, const std::string& ansi) {
-  rows_[static_cast<std::size_t>(row)].text[column] = win::WideFromAnsi(ansi);
+void TfrmRegBrowser::SetRowText(int row, int column, const std::string& text) {
+  rows_[static_cast<std::size_t>(row)].text[column] = win::WideFromUtf8(text);
 }
 
 void TfrmRegBrowser::RemoveRow(int row) {
@@ -137,7 +137,7 @@ struct ReadValue {
 // What the key information tells of the values.
 struct ValueCounts {
   std::uint32_t count = 0;
-  std::uint32_t maxName = 256;
+  std::uint32_t maxName = 16383;  // the longest a value name can be
   std::uint32_t maxData = 4096;
   bool known = false;  // else the values are read until the first index that fails
 };
@@ -150,9 +150,9 @@ struct ValueCounts {
 std::vector<ReadValue> ReadValues(reg::RegistryApi& api, reg::Key key, const ValueCounts& counts) {
   std::vector<ReadValue> values;
   values.reserve(counts.count);
-  // Room for names of two bytes a character, as double-byte code pages
-  // spell them.
-  std::string name(2 * std::size_t{counts.maxName} + 2, '\0');
+  // Names come as UTF-8, up to three bytes for each character counted.
+  std::uint32_t nameChars = counts.maxName + 1;
+  std::string name(nameChars * kUtf8BytesPerUnit, '\0');
   std::vector<std::uint8_t> data(std::max<std::uint32_t>(counts.maxData, 1));
   for (std::uint32_t i = 0; !counts.known || i < counts.count; ++i) {
     std::uint32_t type = 0;
@@ -161,10 +161,11 @@ std::vector<ReadValue> ReadValues(reg::RegistryApi& api, reg::Key key, const Val
     // A value that grew since the key information was read asks for more.
     for (int attempt = 0; attempt < 3 && s == reg::kMoreData; ++attempt) {
       if (attempt > 0) {
-        name.resize(name.size() * 2);
+        nameChars *= 2;
+        name.resize(nameChars * kUtf8BytesPerUnit);
         data.resize(std::max<std::size_t>(data.size() * 2, dataLen));
       }
-      auto nameLen = static_cast<std::uint32_t>(name.size());
+      std::uint32_t nameLen = nameChars;
       dataLen = static_cast<std::uint32_t>(data.size());
       s = api.EnumValue(key, i, name.data(), &nameLen, &type, data.data(), &dataLen);
     }
@@ -219,10 +220,10 @@ void TfrmRegBrowser::AddLastWriteRow(const reg::FileTime& ft) {
   if (ft.low == 0 || ft.high == 0) return;
   SYSTEMTIME local{};
   if (!FileTimeToLocalDateTime(ft, local)) return;
-  int row = AddRow(Ansi("(Geändert)"), kPictureChanged);
+  int row = AddRow("(Geändert)", kPictureChanged);
   rows_[static_cast<std::size_t>(row)].pinned = true;
   SetRowText(row, 1, "FILETIME");
-  SetRowText(row, 2, win::AnsiFromWide(FormatDateTime(local)));
+  rows_[static_cast<std::size_t>(row)].text[2] = FormatDateTime(local);
 }
 
 void TfrmRegBrowser::lvRegistryColumnClick(int column) {
@@ -286,7 +287,7 @@ void TfrmRegBrowser::lvRegistryClick() {
   if (row < 0) return;
   const std::wstring type = RowText(row, 1);
   if (type == L"REG_BINARY" || type == L"REG_NONE") {
-    hexView_.SetData(HexTextToBytes(win::AnsiFromWide(RowText(row, 2))));
+    hexView_.SetData(HexTextToBytes(win::Utf8FromWide(RowText(row, 2))));
   } else {
     hexView_.SetData({});
   }

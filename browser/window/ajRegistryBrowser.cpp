@@ -93,7 +93,7 @@ bool EnablePrivilege(const char* privilegeName, bool enable) {
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return false;
   win::UniqueKernelHandle token(raw);
   LUID luid{};
-  if (!::LookupPrivilegeValueA(nullptr, privilegeName, &luid)) return false;
+  if (!::LookupPrivilegeValueW(nullptr, win::WideFromUtf8(privilegeName).c_str(), &luid)) return false;
   TOKEN_PRIVILEGES privileges{};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Luid = luid;
@@ -499,9 +499,9 @@ int TfrmRegBrowser::StatusHeight() const {
   return bar.bottom - bar.top;
 }
 
-void TfrmRegBrowser::SetStatusText(const std::string& ansi) {
-  const std::wstring text = win::WideFromAnsi(ansi);
-  ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+void TfrmRegBrowser::SetStatusText(const std::string& text) {
+  const std::wstring shown = win::WideFromUtf8(text);
+  ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 std::wstring TfrmRegBrowser::StatusText() const {

@@ -74,8 +74,6 @@ void SortNames(std::vector<std::string>& names);
 // The same order for items known by their names: the places of the names,
 // sorted.
 std::vector<std::size_t> NameOrder(const std::vector<std::string>& names);
-// Equal in that order: the same name to the registry's eyes.
-bool SameCollated(const std::string& a, const std::string& b);
 
 // Enables (or disables) one privilege of the process's token.
 bool EnablePrivilege(const char* privilegeName, bool enable);
@@ -184,7 +182,7 @@ class TfrmRegBrowser final : public win::Window {
 
  private:
   // What the window keeps per tree node, beside the control: the key name
-  // as the registry gives it (ANSI), the level, the expand marker and the
+  // exactly as the registry gives it (UTF-8), the level, the expand marker and the
   // children in tree order. The window owns them (from the top node down);
   // a tree item's lParam points at its node. Walking these instead of the
   // control keeps paths and look-ups free of per-item messages, which
@@ -230,7 +228,7 @@ class TfrmRegBrowser final : public win::Window {
   void ShowWithoutChildren(NodeData* node);
   // Whether the node's parent key still lists the node's name.
   bool ParentListsNode(const NodeData* node) const;
-  void SetStatusText(const std::string& ansi);
+  void SetStatusText(const std::string& text);
   // The status bar's own height, which follows its font.
   int StatusHeight() const;
 
@@ -240,7 +238,7 @@ class TfrmRegBrowser final : public win::Window {
   void FillValueList(reg::Key key);
   void AddLastWriteRow(const reg::FileTime& lastWrite);
   int AddRow(const std::string& caption, int picture);
-  void SetRowText(int row, int column, const std::string& ansi);
+  void SetRowText(int row, int column, const std::string& text);
   void ClearValueList();
   void ShowRows();
   void RemoveRow(int row);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/DwordBytes.h"
+#include "browser/registry/StringData.h"
+#include "browser/registry/Text.h"
 #include "browser/registry/ajRegistry.h"
 
 namespace vsk::reg {
@@ -29,16 +32,41 @@ std::string ShortRootName(Key root) {
 // A root named by its long or its short name, letter case ignored.
 bool NamesRoot(const std::string& name, const TRootRec& root) {
   const std::string shortName = ShortRootName(root.RootKey);
-  return SameAnsiText(name, root.Name) || (!shortName.empty() && SameAnsiText(name, shortName));
+  return SameFolded(name, root.Name) || (!shortName.empty() && SameFolded(name, shortName));
 }
 
-// Names are one whatever their letter case, Windows-1252 letters included
-// ("Schlüssel" and "SCHLÜSSEL" are one key). Sub keys come in the order of
-// the code points of their small letters, as Wine keeps them ("_x" before
-// "alpha", "ü" before "š" before "€").
-char32_t Fold(char c) { return AnsiCodePoint(LowerAnsi(static_cast<unsigned char>(c))); }
+// Names are one whatever their letter case, in every script the registry
+// folds ("Schlüssel" and "SCHLÜSSEL", "Привет" and "ПРИВЕТ" are one key;
+// "Łukasz" and "Lukasz" are two).
+bool SameName(const std::string& a, const std::string& b) { return SameFolded(a, b); }
 
-bool SameName(const std::string& a, const std::string& b) { return SameAnsiText(a, b); }
+// The UTF-16 units of a UTF-8 name, one at a time.
+class Units {
+ public:
+  explicit Units(std::string_view text) : text_(text) {}
+  bool Next(char16_t& unit) {
+    if (pending_) {
+      unit = std::exchange(pending_, u'\0');
+      return true;
+    }
+    if (at_ >= text_.size()) return false;
+    const char32_t cp = NextCodePoint(text_, at_);
+    if (cp >= 0x10000) {
+      unit = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      pending_ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit = static_cast<char16_t>(cp);
+    }
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  char16_t pending_ = 0;
+};
+
+std::uint32_t Length(const std::string& name) { return static_cast<std::uint32_t>(Utf16Length(name)); }
 
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> parts;
@@ -61,9 +89,19 @@ FileTime ToFileTime(std::uint64_t t) {
 
 }  // namespace
 
+// Sub keys come in the order of the UTF-16 units of their small letters, as
+// Wine keeps them ("_x" before "alpha", "ü" before "Ł", "😀" before "Ａ").
 bool MemoryRegistry::NameLess::operator()(const std::string& a, const std::string& b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Fold(x) < Fold(y); });
+  Units x(a), y(b);
+  for (;;) {
+    char16_t u = 0, v = 0;
+    const bool more = x.Next(u);
+    if (!y.Next(v)) return false;
+    if (!more) return true;
+    u = LowerUnit(u);
+    v = LowerUnit(v);
+    if (u != v) return u < v;
+  }
 }
 
 MemoryRegistry::MemoryRegistry() : clock_(kStartClock) {
@@ -262,11 +300,11 @@ Status MemoryRegistry::QueryInfoKey(Key key, char* className, std::uint32_t* cla
 
   std::uint32_t longestKey = 0, longestClass = 0, longestName = 0, longestData = 0;
   for (const auto& [name, child] : node->subKeys) {
-    longestKey = std::max<std::uint32_t>(longestKey, static_cast<std::uint32_t>(name.size()));
-    longestClass = std::max<std::uint32_t>(longestClass, static_cast<std::uint32_t>(child->className.size()));
+    longestKey = std::max(longestKey, Length(name));
+    longestClass = std::max(longestClass, Length(child->className));
   }
   for (const Value& v : node->values) {
-    longestName = std::max<std::uint32_t>(longestName, static_cast<std::uint32_t>(v.name.size()));
+    longestName = std::max(longestName, Length(v.name));
     longestData = std::max<std::uint32_t>(longestData, static_cast<std::uint32_t>(v.data.size()));
   }
   if (subKeys) *subKeys = static_cast<std::uint32_t>(node->subKeys.size());
@@ -280,15 +318,15 @@ Status MemoryRegistry::QueryInfoKey(Key key, char* className, std::uint32_t* cla
 
   Status result = kSuccess;
   if (classLen) {
-    const auto size = static_cast<std::uint32_t>(node->className.size());
+    const std::uint32_t length = Length(node->className);
     if (className) {
-      if (*classLen < size + 1) {
+      if (*classLen < length + 1) {
         result = kMoreData;
       } else {
-        std::memcpy(className, node->className.c_str(), size + 1);
+        std::memcpy(className, node->className.c_str(), node->className.size() + 1);
       }
     }
-    *classLen = size;
+    *classLen = length;
   }
   return Record(Op::QueryInfoKey, path, 0, 0, result);
 }
@@ -302,9 +340,10 @@ Status MemoryRegistry::EnumKeyEx(Key key, std::uint32_t index, char* name, std::
   if (index >= node->subKeys.size()) return Record(Op::EnumKeyEx, path, 0, 0, kNoMoreItems);
   const std::string& found = std::next(node->subKeys.begin(), index)->second->name;
   // Too small a buffer leaves the length as it was, as advapi32 does.
-  if (*nameLen < found.size() + 1) return Record(Op::EnumKeyEx, path, 0, 0, kMoreData);
+  const std::uint32_t length = Length(found);
+  if (*nameLen < length + 1) return Record(Op::EnumKeyEx, path, 0, 0, kMoreData);
   std::memcpy(name, found.c_str(), found.size() + 1);
-  *nameLen = static_cast<std::uint32_t>(found.size());
+  *nameLen = length;
   return Record(Op::EnumKeyEx, path, 0, 0, kSuccess);
 }
 
@@ -316,7 +355,7 @@ Status MemoryRegistry::EnumKey(Key key, std::uint32_t index, char* name, std::ui
   if (!name) return Record(Op::EnumKey, path, 0, 0, kInvalidParameter);
   if (index >= node->subKeys.size()) return Record(Op::EnumKey, path, 0, 0, kNoMoreItems);
   const std::string& found = std::next(node->subKeys.begin(), index)->second->name;
-  if (nameBufLen < found.size() + 1) return Record(Op::EnumKey, path, 0, 0, kMoreData);
+  if (nameBufLen < Length(found) + 1) return Record(Op::EnumKey, path, 0, 0, kMoreData);
   std::memcpy(name, found.c_str(), found.size() + 1);
   return Record(Op::EnumKey, path, 0, 0, kSuccess);
 }
@@ -331,13 +370,14 @@ Status MemoryRegistry::EnumValue(Key key, std::uint32_t index, char* name, std::
   if (index >= node->values.size()) return Record(Op::EnumValue, path, 0, 0, kNoMoreItems);
   const Value& v = node->values[index];
   const auto size = static_cast<std::uint32_t>(v.data.size());
+  const std::uint32_t length = Length(v.name);
   Status result = kSuccess;
-  if (*nameLen < v.name.size() + 1) result = kMoreData;
+  if (*nameLen < length + 1) result = kMoreData;
   if (data && *dataLen < size) result = kMoreData;
   if (dataLen) *dataLen = size;
   if (result != kSuccess) return Record(Op::EnumValue, path, 0, 0, result);
   std::memcpy(name, v.name.c_str(), v.name.size() + 1);
-  *nameLen = static_cast<std::uint32_t>(v.name.size());
+  *nameLen = length;
   if (type) *type = v.type;
   if (data && size) std::memcpy(data, v.data.data(), size);
   return Record(Op::EnumValue, path, 0, 0, kSuccess);
@@ -448,9 +488,7 @@ void MemoryRegistry::SetValue(const std::string& path, const std::string& name, 
 
 void MemoryRegistry::SetString(const std::string& path, const std::string& name, const std::string& text,
                                std::uint32_t type) {
-  std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  bytes.push_back(0);
-  SetValue(path, name, type, bytes);
+  SetValue(path, name, type, StringData(text));
 }
 
 void MemoryRegistry::SetDword(const std::string& path, const std::string& name, std::uint32_t value) {

@@ -1,9 +1,11 @@
 #pragma once
 // An in-memory registry with the behaviour of advapi32 that the browser
 // depends on: predefined roots that are never closed, keys created along a
-// path, case-insensitive names, sub keys in sorted order and values in
-// creation order, ERROR_MORE_DATA with the needed size, per-key access
-// rights and per-handle access masks, backup semantics, last write times.
+// path, UTF-8 names of any script whose letter case is folded as the
+// registry folds it, lengths counted in UTF-16 characters, string data as
+// UTF-16, sub keys in sorted order and values in creation order,
+// ERROR_MORE_DATA with the needed size, per-key access rights and
+// per-handle access masks, backup semantics, last write times.
 // Tests install one with SetApi() and can make any operation on any key
 // fail, count open handles and read back which calls were made.
 //
@@ -91,7 +93,8 @@ class MemoryRegistry : public RegistryApi {
   // Creates the key if needed; an existing value of that name is replaced in place.
   void SetValue(const std::string& path, const std::string& name, std::uint32_t type,
                 const std::vector<std::uint8_t>& data);
-  // REG_SZ (or REG_EXPAND_SZ) with its terminating zero, as RegSetValueExA stores it.
+  // REG_SZ (or REG_EXPAND_SZ) with its terminating zero, as UTF-16, the
+  // form the registry keeps strings in.
   void SetString(const std::string& path, const std::string& name, const std::string& text,
                  std::uint32_t type = kRegSz);
   void SetDword(const std::string& path, const std::string& name, std::uint32_t value);
@@ -115,7 +118,7 @@ class MemoryRegistry : public RegistryApi {
   void SetBackupPrivilege(bool held);
 
   // --- Fault injection ---
-  // Makes op on the key at path (matched ignoring case) fail with code,
+  // Makes op on the key at path (matched as the registry matches names) fail with code,
   // once or on every call, before it changes anything.
   void FailOn(Op op, const std::string& path, Status code, Times times = Times::Always);
   void ClearFaults();

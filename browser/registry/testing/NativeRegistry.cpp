@@ -1,7 +1,6 @@
 // The native build has no system registry and makes no program: its tests
 // work on one in-memory registry for the whole process.
 #include "browser/registry/DefaultRegistry.h"
-#include "browser/registry/NTReg.h"
 #include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
@@ -10,9 +9,5 @@ RegistryApi& DefaultRegistry() {
   static MemoryRegistry registry;
   return registry;
 }
-
-// Without a system to ask, the accessors behave as on an NT system without
-// double-byte character sets, the usual case.
-TSystemFacts QuerySystemFacts() { return TSystemFacts{true, false}; }
 
 }  // namespace vsk::reg

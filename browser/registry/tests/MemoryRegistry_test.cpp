@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/registry/Text.h"
+
 namespace vsk::reg {
 namespace {
 
@@ -58,86 +60,79 @@ TEST_F(MemoryRegistryTest, OpenKeyExOpensExistingKeysOnly) {
 }
 
 TEST_F(MemoryRegistryTest, SubKeysSortIgnoringCaseValuesKeepCreationOrder) {
-  // In the order of the code points of the small letters, as Wine keeps
-  // them: _ (0x5F) before a (0x61), ü (U+00FC), š (U+0161), € (U+20AC).
-  for (const char* name : {"beta", "\x80uro", "Alpha", "_x",
-                           "\x9A"
-                           "alter",
-                           "Gamma", "alpha2",
-                           "\xDC"
-                           "ber"})
+  // In the order of the UTF-16 units of the small letters, as Wine keeps
+  // them: _ (0x5F) before a (0x61), ü (U+00FC), Ł (U+0141), š (U+0161),
+  // Cyrillic, € (U+20AC), the surrogates of 😀 (U+D83D) before Ａ (U+FF21).
+  for (const char* name : {"beta", "€uro", "Alpha", "_x", "šalter", "Gamma", "alpha2", "Über", "Ａ", "\U0001F600",
+                           "Привет", "Łukasz", "Lukasz"})
     reg.CreateKey(std::string(kBase) + "\\" + name);
-  EXPECT_TRUE(reg.Exists(std::string(kBase) + "\\\x8A"
-                                              "ALTER"));
+  for (const char* asked : {"ŠALTER", "привет", "łUKASZ", "ａ"})
+    EXPECT_TRUE(reg.Exists(std::string(kBase) + "\\" + asked)) << asked;
   for (const char* name : {"z", "A", "m"}) reg.SetDword(kBase, name, 1);
   Key k = Open("Software\\T");
   std::vector<std::string> keys, values;
-  char buf[64];
+  char buf[64 * kUtf8BytesPerUnit];
   for (std::uint32_t i = 0;; ++i) {
-    std::uint32_t len = sizeof buf;
+    std::uint32_t len = 64;
     const Status s = reg.EnumKeyEx(k, i, buf, &len);
     if (s == kNoMoreItems) break;
     ASSERT_EQ(s, kSuccess);
-    EXPECT_EQ(len, std::string(buf).size());
+    EXPECT_EQ(len, Utf16Length(buf)) << "characters, as the registry counts";
     keys.push_back(buf);
   }
   for (std::uint32_t i = 0;; ++i) {
-    std::uint32_t len = sizeof buf;
+    std::uint32_t len = 64;
     const Status s = reg.EnumValue(k, i, buf, &len, nullptr, nullptr, nullptr);
     if (s == kNoMoreItems) break;
     ASSERT_EQ(s, kSuccess);
     values.push_back(buf);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"_x", "Alpha", "alpha2", "beta", "Gamma",
-                                            "\xDC"
-                                            "ber",
-                                            "\x9A"
-                                            "alter",
-                                            "\x80uro"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"_x", "Alpha", "alpha2", "beta", "Gamma", "Lukasz", "Über", "Łukasz",
+                                            "šalter", "Привет", "€uro", "\U0001F600", "Ａ"}));
   EXPECT_EQ(values, (std::vector<std::string>{"z", "A", "m"}));
   reg.CloseKey(k);
 }
 
 TEST_F(MemoryRegistryTest, SmallBuffersGiveMoreDataWithTheNeededSize) {
   reg.CreateKey(std::string(kBase) + "\\LongKeyName", std::string(300, 'c'));
-  reg.SetString(kBase, "LongName", "hello");  // 6 bytes with the zero
+  reg.SetString(kBase, "LongName", "hello");  // 12 bytes of UTF-16 with the zero
   Key k = Open("Software\\T");
-  char name[4];
+  char name[4 * kUtf8BytesPerUnit];
   std::uint8_t data[4];
-  std::uint32_t len = sizeof name;
+  std::uint32_t len = 4;
   EXPECT_EQ(reg.EnumKeyEx(k, 0, name, &len), kMoreData);
-  EXPECT_EQ(reg.EnumKey(k, 0, name, sizeof name), kMoreData);
-  len = sizeof name;
+  EXPECT_EQ(reg.EnumKey(k, 0, name, 4), kMoreData);
+  len = 4;
   std::uint32_t dataLen = sizeof data;
   EXPECT_EQ(reg.EnumValue(k, 0, name, &len, nullptr, data, &dataLen), kMoreData);
-  EXPECT_EQ(dataLen, 6u);
+  EXPECT_EQ(dataLen, 12u);
   dataLen = sizeof data;
   std::uint32_t type = 0;
   EXPECT_EQ(reg.QueryValueEx(k, "longname", &type, data, &dataLen), kMoreData);
-  EXPECT_EQ(dataLen, 6u);
+  EXPECT_EQ(dataLen, 12u);
   dataLen = 0;
   EXPECT_EQ(reg.QueryValueEx(k, "LongName", &type, nullptr, &dataLen), kSuccess);
   EXPECT_EQ(type, kRegSz);
-  EXPECT_EQ(dataLen, 6u);
+  EXPECT_EQ(dataLen, 12u);
   EXPECT_EQ(reg.QueryValueEx(k, "Missing", &type, nullptr, &dataLen), kFileNotFound);
   EXPECT_EQ(reg.EnumKeyEx(k, 1, name, &len), kNoMoreItems);
   EXPECT_EQ(reg.EnumValue(k, 1, name, &len, nullptr, nullptr, nullptr), kNoMoreItems);
 
   Key sub = Open("Software\\T\\LongKeyName");
-  char cls[257];
-  std::uint32_t clsLen = sizeof cls;
+  char cls[257 * kUtf8BytesPerUnit];
+  std::uint32_t clsLen = 257;
   std::uint32_t subKeys = 9;
   EXPECT_EQ(
       reg.QueryInfoKey(sub, cls, &clsLen, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
       kMoreData);
   std::uint32_t maxSub = 0, values = 0, maxName = 0, maxData = 0;
-  clsLen = sizeof cls;
+  clsLen = 257;
   EXPECT_EQ(
       reg.QueryInfoKey(k, cls, &clsLen, &subKeys, &maxSub, nullptr, &values, &maxName, &maxData, nullptr, nullptr),
       kSuccess);
   EXPECT_EQ(clsLen, 0u);
   EXPECT_EQ((std::vector<std::uint32_t>{subKeys, maxSub, values, maxName, maxData}),
-            (std::vector<std::uint32_t>{1, 11, 1, 8, 6}));
+            (std::vector<std::uint32_t>{1, 11, 1, 8, 12}));
   reg.CloseKey(sub);
   reg.CloseKey(k);
 }

@@ -92,7 +92,7 @@ TEST_F(NTRegTest, ReadIntegerChecksTypeAndSize) {
   reg.SetDword(key, "Two", 2);
   reg.SetValue(key, "Bin4", kRegBinary, {5, 0, 0, 0});
   reg.SetString(key, "Long", "longer than four");
-  reg.SetString(key, "Short", "ab");
+  reg.SetString(key, "Short", "a");              // four bytes of UTF-16 with its zero
   reg.SetValue(key, "Word", kRegDword, {7, 1});  // short data read into a zeroed buffer
   struct Case {
     const char* name;
@@ -241,7 +241,7 @@ TEST_F(NTRegTest, DefaultValueAndDataInfo) {
   TNTDataInfo info;
   ASSERT_TRUE(nt.GetDataInfo("", info));
   EXPECT_EQ(info.DataKind, dkString);
-  EXPECT_EQ(info.DataSize, 2u);
+  EXPECT_EQ(info.DataSize, 4u);  // "x" and its zero in UTF-16
   reg.SetValue("HKCU\\T", "q", kRegQword, std::vector<std::uint8_t>(8));
   ASSERT_TRUE(nt.GetDataInfo("q", info));
   EXPECT_EQ(info.DataKind, dkUnknown);
@@ -266,33 +266,36 @@ TEST(TNTRegistryKinds, MapToAndFromValueTypes) {
     EXPECT_EQ(TNTRegistry::DataTypeToKind(type), dkUnknown) << type;
 }
 
-TEST_F(NTRegTest, KeyInfoDoublesNameLengthsOnlyOnNtWithDbcs) {
-  reg.CreateKey("HKCU\\T\\abcde");
-  reg.SetDword("HKCU\\T", "xyz", 1);
-  struct Case {
-    TSystemFacts facts;
-    std::uint32_t subKeyLen, valueLen;
-  } cases[] = {
-      {{true, false}, 5, 3},
-      {{true, true}, 10, 6},
-      {{false, true}, 5, 3},
-  };
+// Names of every script at the longest the registry allows (255 characters
+// for keys, 16,383 for values), their lengths counted in characters as the
+// registry counts them, and each listed whole by the buffers those lengths
+// give.
+TEST_F(NTRegTest, KeyInfoCountsCharactersAndTheLongestNamesAreListedWhole) {
+  std::string longKey;
+  for (int i = 0; i < 255; ++i) longKey += "Ж";  // two bytes each
+  std::string longValue;
+  for (int i = 0; i < 16383 / 2; ++i) longValue += "\U0001F600";  // a surrogate pair each
+  longValue += "中";
+  reg.CreateKey("HKCU\\T\\" + longKey);
+  reg.CreateKey("HKCU\\T\\Łukasz");
+  reg.SetDword("HKCU\\T", longValue, 1);
+  reg.SetDword("HKCU\\T", "Привет", 2);
   TNTRegistry nt;
   ASSERT_TRUE(nt.OpenKey("T", false));
-  for (const Case& c : cases) {
-    SetSystemFacts(&c.facts);
-    TNTKeyInfo info;
-    ASSERT_TRUE(nt.GetKeyInfo(info));
-    EXPECT_EQ(info.MaxSubKeyLen, c.subKeyLen);
-    EXPECT_EQ(info.MaxValueLen, c.valueLen);
-    EXPECT_EQ(info.NumSubKeys, 1u);
-    EXPECT_EQ(info.NumValues, 1u);
-    EXPECT_EQ(info.MaxDataLen, 4u);
-    EXPECT_EQ((std::uint64_t{info.FileTime.high} << 32) | info.FileTime.low, reg.LastWriteTime("HKCU\\T"));
-  }
-  SetSystemFacts(nullptr);
-  nt.CloseKey();
   TNTKeyInfo info;
+  ASSERT_TRUE(nt.GetKeyInfo(info));
+  EXPECT_EQ(info.MaxSubKeyLen, 255u);
+  EXPECT_EQ(info.MaxValueLen, 16383u);
+  EXPECT_EQ(info.NumSubKeys, 2u);
+  EXPECT_EQ(info.NumValues, 2u);
+  EXPECT_EQ(info.MaxDataLen, 4u);
+  EXPECT_EQ((std::uint64_t{info.FileTime.high} << 32) | info.FileTime.low, reg.LastWriteTime("HKCU\\T"));
+  std::vector<std::string> names;
+  nt.GetKeyNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Łukasz", longKey}));
+  nt.GetValueNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{longValue, "Привет"}));
+  nt.CloseKey();
   EXPECT_FALSE(nt.GetKeyInfo(info));
 }
 

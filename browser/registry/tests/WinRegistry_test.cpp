@@ -11,53 +11,66 @@
 #include <string>
 #include <vector>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/KeyHandle.h"
 #include "browser/registry/NTReg.h"
 #include "browser/registry/ReadingOpen.h"
 #include "browser/registry/Registry.h"
+#include "browser/registry/StringData.h"
+#include "browser/registry/Text.h"
 #include "browser/registry/ajRegistry.h"
+#include "browser/registry/unitEXRegistry.h"
 #include "browser/registry/testing/MemoryRegistry.h"
+#include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/registry/testing/WideNames.h"
+
+extern "C" WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR);
+extern "C" WCHAR NTAPI RtlDowncaseUnicodeChar(WCHAR);
 
 namespace vsk::reg {
 namespace {
 
 const std::string kTestRoot = "Software\\vsk-tests";
 
+std::wstring W(const std::string& utf8) { return Utf16FromUtf8<wchar_t>(utf8); }
+std::string U(const std::wstring& wide) { return Utf8FromUtf16(std::wstring_view(wide)); }
+
 class WinRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     base = kTestRoot + "\\reg-" + std::to_string(GetCurrentProcessId()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, W(base).c_str());
   }
   void TearDown() override {
-    RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, W(base).c_str());
     HKEY left;
-    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &left), ERROR_SUCCESS) << "not removed";
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, W(base).c_str(), 0, KEY_READ, &left), ERROR_SUCCESS) << "not removed";
     HKEY parent;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kTestRoot.c_str(), 0, KEY_READ, &parent) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, W(kTestRoot).c_str(), 0, KEY_READ, &parent) == ERROR_SUCCESS) {
       DWORD left = 1;
-      RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &left, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+      RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, &left, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr);
       RegCloseKey(parent);
-      if (left == 0) RegDeleteKeyA(HKEY_CURRENT_USER, kTestRoot.c_str());
+      if (left == 0) RegDeleteKeyW(HKEY_CURRENT_USER, W(kTestRoot).c_str());
     }
   }
   // Reads a value straight from advapi32.
   bool RawDword(const std::string& sub, const std::string& name, DWORD& value, DWORD& type) {
     DWORD size = sizeof value;
-    return RegGetValueA(HKEY_CURRENT_USER, sub.c_str(), name.c_str(), RRF_RT_ANY, &type, &value, &size) ==
+    return RegGetValueW(HKEY_CURRENT_USER, W(sub).c_str(), W(name).c_str(), RRF_RT_ANY, &type, &value, &size) ==
            ERROR_SUCCESS;
+  }
+  void MakeKey(const std::string& sub) {
+    HKEY made;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, W(sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+        ERROR_SUCCESS);
+    RegCloseKey(made);
   }
   std::string base;
 };
 
-TEST_F(WinRegistryTest, TheWindowsBuildRunsOnAdvapi32) {
-  EXPECT_NE(dynamic_cast<WinRegistry*>(&Api()), nullptr);
-  EXPECT_TRUE(SystemFacts().NtFamily);
-}
+TEST_F(WinRegistryTest, TheWindowsBuildRunsOnAdvapi32) { EXPECT_NE(dynamic_cast<WinRegistry*>(&Api()), nullptr); }
 
 TEST_F(WinRegistryTest, AccessorReadsAndWritesIntegersAndBools) {
   {
@@ -79,8 +92,9 @@ TEST_F(WinRegistryTest, AccessorReadsAndWritesIntegersAndBools) {
   EXPECT_EQ(static_cast<LONG>(value), -7);
 
   const BYTE bin[4] = {5, 0, 0, 0};
-  RegSetKeyValueA(HKEY_CURRENT_USER, (base + "\\Settings").c_str(), "Bin", REG_BINARY, bin, sizeof bin);
-  RegSetKeyValueA(HKEY_CURRENT_USER, (base + "\\Settings").c_str(), "Text", REG_SZ, "longer text", 12);
+  RegSetKeyValueW(HKEY_CURRENT_USER, W(base + "\\Settings").c_str(), L"Bin", REG_BINARY, bin, sizeof bin);
+  const wchar_t text[] = L"longer text";
+  RegSetKeyValueW(HKEY_CURRENT_USER, W(base + "\\Settings").c_str(), L"Text", REG_SZ, text, sizeof text);
   TNTRegistry nt;
   ASSERT_TRUE(nt.OpenKey("\\" + base + "\\Settings", false));
   auto message = [&](const char* name) -> std::string {
@@ -95,32 +109,53 @@ TEST_F(WinRegistryTest, AccessorReadsAndWritesIntegersAndBools) {
   EXPECT_EQ(message("Text"), "Failed to get data for 'Text'");
 }
 
-TEST_F(WinRegistryTest, MessagesAreAnsiTextOfTheCodePage) {
+TEST_F(WinRegistryTest, MessagesAreUtf8) {
   std::string message;
   try {
-    ShortNameToRootKey(Ansi("Schlüssel"));
+    ShortNameToRootKey("Schlüssel");
   } catch (const Exception& e) {
     message = e.what();
   }
-  wchar_t wide[128] = {};
-  ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, message.c_str(), -1, wide, 128), 0);
-  EXPECT_STREQ(wide, L"Schl\u00FCssel - Ung\u00FCltige HKEY-Beschreibung");
+  EXPECT_EQ(message, "Schlüssel - Ungültige HKEY-Beschreibung");
+  // The system's texts come through the wide function.
+  wchar_t* text = nullptr;
+  ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                           nullptr, 234, 0x0400, reinterpret_cast<LPWSTR>(&text), 0, nullptr),
+            0u);
+  EXPECT_EQ(SystemErrorText(234), U(text));
+  LocalFree(text);
 }
 
-// The core's conversion stands in for the system's: the same byte for every
-// character of the code page and its neighbourhood.
-TEST(AnsiConversion, AgreesWithWideCharToMultiByte) {
-  ASSERT_EQ(GetACP(), 1252u);
-  std::vector<wchar_t> chars;
-  for (wchar_t c = 1; c < 0x180; ++c) chars.push_back(c);
-  for (wchar_t c : {0x20AC, 0x201A, 0x2026, 0x2122, 0x03A9, 0x4E2D}) chars.push_back(c);
-  for (wchar_t c : chars) {
-    char sys[8] = {};
-    ASSERT_EQ(WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &c, 1, sys, sizeof sys, "?", nullptr), 1);
-    char utf8[8] = {};
-    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, &c, 1, utf8, sizeof utf8, nullptr, nullptr), 0);
-    EXPECT_EQ(Ansi(utf8), std::string(1, sys[0])) << "U+" << std::hex << static_cast<unsigned>(c);
+// The conversions at the seam agree with the system's UTF-8 for every
+// character: each of the first plane, and surrogate pairs across the rest.
+TEST(Utf8Conversion, AgreesWithTheSystemsForEveryCharacter) {
+  std::wstring all;
+  for (std::uint32_t c = 1; c < 0x10000; ++c)
+    if (c < 0xD800 || c > 0xDFFF) all += static_cast<wchar_t>(c);
+  for (std::uint32_t c = 0x10000; c <= 0x10FFFF; c += 0x3FF) {
+    all += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    all += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
   }
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, all.data(), static_cast<int>(all.size()), nullptr, 0, nullptr, nullptr);
+  std::string system(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, all.data(), static_cast<int>(all.size()), system.data(), size, nullptr, nullptr);
+  EXPECT_TRUE(U(all) == system);
+  EXPECT_TRUE(W(system) == all);
+}
+
+// The letter pairs of the core are the system's: what RtlUpcaseUnicodeChar,
+// which the registry compares names with, makes of every unit.
+TEST(FoldingTable, IsTheSystemsForEveryUnit) {
+  int differing = 0;
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    const auto unit = static_cast<wchar_t>(u);
+    if (UpperUnit(static_cast<char16_t>(u)) != static_cast<char16_t>(RtlUpcaseUnicodeChar(unit)) ||
+        LowerUnit(static_cast<char16_t>(u)) != static_cast<char16_t>(RtlDowncaseUnicodeChar(unit))) {
+      if (++differing <= 10) ADD_FAILURE() << "U+" << std::hex << u;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // Refuses the larger masks for one key, as a key with restricted rights
@@ -141,11 +176,7 @@ class RefusingRegistry : public WinRegistry {
 };
 
 TEST_F(WinRegistryTest, OpenKeyFallsBackToReadAndThenRefusesWrites) {
-  HKEY made;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + "\\RO").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(made);
+  MakeKey(base + "\\RO");
   RefusingRegistry refusing(base + "\\RO");
   ScopedApi scope(refusing);
   TNTRegistry nt;
@@ -163,24 +194,18 @@ TEST_F(WinRegistryTest, OpenKeyFallsBackToReadAndThenRefusesWrites) {
 }
 
 TEST_F(WinRegistryTest, KeyAndValueNamesAndSubKeyCounts) {
-  const std::vector<std::string> keys = {"beta", "Alpha", Ansi("Über"), "gamma"};
-  for (const std::string& k : keys) {
-    HKEY made;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + "\\" + k).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &made, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(made);
-  }
+  const std::vector<std::string> keys = {"beta", "Alpha", "Über", "gamma"};
+  for (const std::string& k : keys) MakeKey(base + "\\" + k);
   const DWORD one = 1;
   for (const char* v : {"zeta", "", "Alpha"})
-    RegSetKeyValueA(HKEY_CURRENT_USER, base.c_str(), v, REG_DWORD, &one, sizeof one);
+    RegSetKeyValueW(HKEY_CURRENT_USER, W(base).c_str(), W(v).c_str(), REG_DWORD, &one, sizeof one);
 
   TNTRegistry nt;
   ASSERT_TRUE(nt.OpenKeyBackupMode(base));
   std::vector<std::string> names;
   nt.GetKeyNames(names);
   // Sorted with case ignored on Windows and Wine alike.
-  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "gamma", Ansi("Über")}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "gamma", "Über"}));
   nt.GetValueNames(names);
   // Windows keeps values in creation order, Wine sorts them.
   std::sort(names.begin(), names.end());
@@ -195,49 +220,104 @@ TEST_F(WinRegistryTest, KeyAndValueNamesAndSubKeyCounts) {
   EXPECT_EQ(CountSubKeys(kCurrentUser, base), 4);
   EXPECT_EQ(CountSubKeys(kCurrentUser, base + "\\New"), 0);
   HKEY created;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (base + "\\New").c_str(), 0, KEY_READ, &created), ERROR_FILE_NOT_FOUND)
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, W(base + "\\New").c_str(), 0, KEY_READ, &created), ERROR_FILE_NOT_FOUND)
       << "counting made the key";
   EXPECT_GT(CountSubKeys(kCurrentUser, ""), 0);
 }
 
-// Names outside the ANSI code page: the A functions list them as names that
-// open nothing (Wine spells "Привет" "??????" and "Łukasz" "Lukasz").
-// Counting, opening and walking them must not make keys of those names.
-TEST_F(WinRegistryTest, KeysTheAnsiFunctionsCannotSpellAreReadAsUnreadableAndNeverMade) {
-  const std::wstring wbase(base.begin(), base.end());
-  ASSERT_TRUE(test::MakeWideKeys(wbase, test::NamesOutsideAndInsideTheCodePage(), L"Inner"));
-  const std::vector<std::wstring> made = test::WideSubKeys(wbase);
-  const FILETIME before = test::LastWriteTime(wbase);
+// Names and data of every script, as a REG file imported them, and a name
+// with a lone surrogate: each listed exactly as the registry holds it, opened
+// and read by that name, and nothing made or written on the way.
+TEST_F(WinRegistryTest, NamesOfEveryScriptAreListedAndOpenedByTheirOwnNamesAndNothingIsMade) {
+  test::UnicodeFixture fixture(W(base));
+  ASSERT_TRUE(fixture.Imported());
+  std::wstring lone = L"x";
+  lone += static_cast<wchar_t>(0xD800);
+  HKEY made;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (W(base) + L"\\" + lone).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &made, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(made);
+  const std::vector<std::wstring> before = test::Snapshot(W(base));
 
   TNTRegistry nt;
   ASSERT_TRUE(nt.OpenKeyBackupMode(base));
   std::vector<std::string> names;
   nt.GetKeyNames(names);
-  ASSERT_EQ(names.size(), 3u);
+  std::vector<std::wstring> listed;
+  for (const std::string& name : names) listed.push_back(W(name));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, test::WideSubKeys(W(base)));
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const bool spelt = name == "Zeta";
-    EXPECT_EQ(CountSubKeys(kCurrentUser, base + "\\" + name), spelt ? 1 : 0);
-    TNTRegistry child;
-    EXPECT_EQ(child.OpenKeyBackupMode(base + "\\" + name), spelt);
+    const std::string sub = base + "\\" + name;
+    EXPECT_EQ(CountSubKeys(kCurrentUser, sub), 0);
     Key key = 0;
-    const Status s = OpenKeyToRead(Api(), kCurrentUser, base + "\\" + name, &key);
-    EXPECT_EQ(s, spelt ? kSuccess : kFileNotFound);
-    if (s == kSuccess) KeyHandle close(Api(), key);
+    ASSERT_EQ(OpenKeyToRead(Api(), kCurrentUser, sub, &key), kSuccess);
+    KeyHandle close(Api(), key);
+    // Every value by the name the registry lists, with its type and bytes.
+    TNTRegistry values;
+    ASSERT_TRUE(values.OpenKeyBackupMode(sub));
+    std::vector<std::string> valueNames;
+    values.GetValueNames(valueNames);
+    const std::vector<test::RegistryValue> held = test::ValuesOf(W(sub));
+    ASSERT_EQ(valueNames.size(), held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      EXPECT_EQ(W(valueNames[i]), held[i].name);
+      std::uint32_t type = 0, size = 0;
+      ASSERT_EQ(Api().QueryValueEx(key, valueNames[i], &type, nullptr, &size), kSuccess);
+      std::vector<std::uint8_t> data(size);
+      ASSERT_EQ(Api().QueryValueEx(key, valueNames[i], &type, data.data(), &size), kSuccess);
+      EXPECT_EQ((test::RegistryValue{W(valueNames[i]), type, data}), held[i]);
+    }
   }
-  // The key holds what it held, by its own names, and was not written to.
-  EXPECT_EQ(test::WideSubKeys(wbase), made);
-  EXPECT_TRUE(test::SameTime(test::LastWriteTime(wbase), before));
+  EXPECT_EQ(test::Snapshot(W(base)), before);
+}
+
+// Keys whose paths are longer than the ANSI functions could take (they
+// failed with 234 beyond some 260 characters): a name of 255 characters
+// below HKCU, and paths of 260, 262, 270 and 1000 characters through it.
+TEST_F(WinRegistryTest, KeysWithLongPathsAreReadCountedSearchedAndDeleted) {
+  std::string top = "vsk-tests-long-" + std::to_string(GetCurrentProcessId()) + "-";
+  top += std::string(255 - top.size(), 'n');
+  const std::vector<std::string> paths = test::LongPaths(top, {260, 262, 270, 1000});
+  struct TopKey {  // below HKCU itself, removed however the test ends
+    std::wstring name;
+    ~TopKey() { RegDeleteTreeW(HKEY_CURRENT_USER, name.c_str()); }
+  } remove{W(top)};
+  for (const std::string& path : paths) {
+    MakeKey(path + "\\Kind");
+    const std::wstring data = L"unten";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, W(path).c_str(), L"Wert", REG_SZ, data.c_str(),
+                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path.size());
+    EXPECT_EQ(CountSubKeys(kCurrentUser, path), 1);
+    TNTRegistry nt;
+    ASSERT_TRUE(nt.OpenKeyBackupMode(path));
+    std::vector<std::string> names;
+    nt.GetKeyNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"Kind"});
+    nt.GetValueNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"Wert"});
+    TExRegistry search;
+    std::vector<TResultRow> rows;
+    search.SetResultSink([&rows](TResultRow&& row) { rows.push_back(std::move(row)); });
+    search.SetSearchRoot(kCurrentUser);
+    search.Search("UNTEN", sfStringData, false, path);
+    EXPECT_EQ(rows, (std::vector<TResultRow>{{"REG_SZ", "HKEY_CURRENT_USER", path, "Wert", "unten"}}));
+  }
+  TRegistry r(kCurrentUser);
+  for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+    EXPECT_TRUE(r.DeleteKey(*it + "\\Kind")) << it->size();
+    EXPECT_FALSE(r.KeyExists(*it + "\\Kind"));
+  }
 }
 
 TEST_F(WinRegistryTest, TRegistryDeletesOnlyLeaves) {
-  for (const char* k : {"\\Parent\\Child", "\\Leaf"}) {
-    HKEY made;
-    ASSERT_EQ(
-        RegCreateKeyExA(HKEY_CURRENT_USER, (base + k).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
-        ERROR_SUCCESS);
-    RegCloseKey(made);
-  }
+  for (const char* k : {"\\Parent\\Child", "\\Leaf"}) MakeKey(base + k);
   TRegistry r(kCurrentUser);
   EXPECT_TRUE(r.KeyExists(base + "\\Leaf"));
   EXPECT_FALSE(r.KeyExists(base + "\\Missing"));
@@ -248,7 +328,7 @@ TEST_F(WinRegistryTest, TRegistryDeletesOnlyLeaves) {
   ASSERT_TRUE(r.OpenKeyReadOnly(base));
   EXPECT_EQ(r.GetKeyNames(), (std::vector<std::string>{"Parent"}));
   const DWORD one = 1;
-  RegSetKeyValueA(HKEY_CURRENT_USER, base.c_str(), "v", REG_DWORD, &one, sizeof one);
+  RegSetKeyValueW(HKEY_CURRENT_USER, W(base).c_str(), L"v", REG_DWORD, &one, sizeof one);
   EXPECT_FALSE(r.DeleteValue("v"));  // opened for reading
   ASSERT_TRUE(r.OpenKey("\\" + base, false));
   EXPECT_TRUE(r.DeleteValue("v"));
@@ -290,13 +370,13 @@ TEST_F(WinRegistryTest, MemoryRegistryAnswersAsTheRealOne) {
     code(a.QueryValueEx(k, "LongName", &type, nullptr, &len));
     run.sizes.push_back(len);
     code(a.QueryValueEx(k, "Missing", &type, nullptr, &len));
-    char name[3];
-    std::uint32_t nameLen = sizeof name;
+    char name[3 * kUtf8BytesPerUnit];
+    std::uint32_t nameLen = 3;
     code(a.EnumKeyEx(k, 0, name, &nameLen));
     code(a.EnumKeyEx(k, 1, name, &nameLen));
-    code(a.EnumKey(k, 5, name, sizeof name));
+    code(a.EnumKey(k, 5, name, 3));
     len = sizeof data;
-    nameLen = sizeof name;
+    nameLen = 3;
     code(a.EnumValue(k, 0, name, &nameLen, &type, data, &len));
     run.sizes.push_back(len);
     code(a.EnumValue(k, 1, name, &nameLen, nullptr, nullptr, nullptr));
@@ -320,59 +400,71 @@ TEST_F(WinRegistryTest, MemoryRegistryAnswersAsTheRealOne) {
   EXPECT_EQ(mem.OpenHandleCount(), 0u);
 }
 
-// Names with letters of the whole code page: one key whatever their case,
-// and the order the tree shows them in.
+// Names of several scripts: one key whatever their letter case, as far as
+// the registry folds it, and the order the tree is read in.
 TEST_F(WinRegistryTest, MemoryRegistryFoldsAndOrdersNamesAsTheRealOne) {
   WinRegistry win;
   MemoryRegistry mem;
-  const std::vector<std::string> made = {"Zeta",
-                                         "\x80uro",
-                                         "\xDC"
-                                         "ber",
-                                         "\x9A"
-                                         "alter",
-                                         "_x",
-                                         "alpha",
-                                         "\xFF"
-                                         "y"};
-  const std::vector<std::string> asked = {"ZETA",
-                                          "\x80URO",
-                                          "\xFC"
-                                          "BER",
-                                          "\x8A"
-                                          "ALTER",
-                                          "_X",
-                                          "ALPHA",
-                                          "\x9F"
-                                          "Y"};
+  // Made, then asked for in other letter case: the same key, or not.
+  struct Name {
+    std::string made, asked;
+    bool same;
+  };
+  const std::vector<Name> names = {
+      {"Zeta", "ZETA", true},
+      {"€uro", "€URO", true},
+      {"Über", "üBER", true},
+      {"šalter", "ŠALTER", true},
+      {"_x", "_X", true},
+      {"alpha", "ALPHA", true},
+      {"ÿy", "ŸY", true},
+      {"Привет", "ПРИВЕТ", true},
+      {"Łukasz", "łUKASZ", true},
+      {"Lukasz", "LUKASZ", true},
+      {"ωμέγα", "ΩΜΈΓΑ", true},
+      {"Ａ", "ａ", true},
+      {"ⱥ", "Ⱥ", true},
+      {"中文", "中文", true},
+      {"\U0001F600", "\U0001F600", true},
+      // Letters whose capital has a small letter of its own, or none.
+      {"ſ", "S", false},
+      {"ς", "Σ", false},
+      {"\u212A", "k", false},  // the Kelvin sign
+      {"ı", "I", false},
+      {"ß", "ẞ", false},
+      {"ǅ", "Ǆ", false},
+      {"\xC3\xA9", "e\xCC\x81", false},  // é, and e with a combining accent
+  };
   std::vector<std::string> order[2];
   std::vector<Status> opened[2];
   RegistryApi* apis[2] = {&win, &mem};
   for (int i = 0; i < 2; ++i) {
     RegistryApi& a = *apis[i];
-    for (const std::string& name : made) {
+    for (const Name& n : names) {
       Key k = 0;
-      ASSERT_EQ(a.CreateKeyEx(kCurrentUser, base + "\\" + name, 0, kKeyAllAccess, &k, nullptr), kSuccess);
+      ASSERT_EQ(a.CreateKeyEx(kCurrentUser, base + "\\" + n.made, 0, kKeyAllAccess, &k, nullptr), kSuccess);
       a.CloseKey(k);
     }
-    for (const std::string& name : asked) {
+    for (const Name& n : names) {
       Key k = 0;
-      opened[i].push_back(a.OpenKeyEx(kCurrentUser, base + "\\" + name, kKeyRead, &k));
+      opened[i].push_back(a.OpenKeyEx(kCurrentUser, base + "\\" + n.asked, kKeyRead, &k));
       if (opened[i].back() == kSuccess) a.CloseKey(k);
     }
     Key parent = 0;
     ASSERT_EQ(a.OpenKeyEx(kCurrentUser, base, kKeyRead, &parent), kSuccess);
-    char name[64];
+    char name[64 * kUtf8BytesPerUnit];
     for (std::uint32_t n = 0;; ++n) {
-      std::uint32_t len = sizeof name;
+      std::uint32_t len = 64;
       if (a.EnumKeyEx(parent, n, name, &len) != kSuccess) break;
-      order[i].emplace_back(name, len);
+      order[i].emplace_back(name);
     }
     a.CloseKey(parent);
   }
-  EXPECT_EQ(opened[0], std::vector<Status>(asked.size(), kSuccess));
+  std::vector<Status> expected;
+  for (const Name& n : names) expected.push_back(n.same ? kSuccess : kFileNotFound);
+  EXPECT_EQ(opened[0], expected);
   EXPECT_EQ(opened[1], opened[0]);
-  EXPECT_EQ(order[0].size(), made.size());
+  EXPECT_EQ(order[0].size(), names.size());
   EXPECT_EQ(order[1], order[0]);
   EXPECT_EQ(mem.OpenHandleCount(), 0u);
 }

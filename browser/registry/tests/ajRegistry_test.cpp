@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/registry/AnsiText.h"
 #include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::reg {
@@ -32,7 +31,7 @@ TEST(ajRegistry, ShortNamesAreExactAndLongNamesAreNot) {
       ShortNameToRootKey(c.name);
       ADD_FAILURE() << "no exception for '" << c.name << "'";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.what(), std::string(c.name) + Ansi(" - Ungültige HKEY-Beschreibung"));
+      EXPECT_EQ(e.what(), std::string(c.name) + " - Ungültige HKEY-Beschreibung");
     }
   }
 }

@@ -39,7 +39,7 @@ class ExRegistryWalk : public ::testing::Test {
     r.CreateKey("HKCU\\Long\\" + kM255);
     r.SetString("HKCU\\Software\\Big", "Huge", kHuge);
     r.SetString("HKCU\\Software\\Case", "abc", "abc");
-    r.SetString("HKCU\\Software\\Case", "Umlaut", "\xC4pfel");
+    r.SetString("HKCU\\Software\\Case", "Umlaut", "Äpfel");
     r.SetString("HKCU\\Software\\Case", "", "dflt");
     r.SetString("HKCU\\Software\\Paths", "Temp", "C:\\Temp");
     r.SetString("HKCU\\Software\\Paths", "Quote", "say \"hi\"");
@@ -113,8 +113,8 @@ const WalkCase kWalkCases[] = {
     {"DwordDataIsNeverTested", sfStringData, "AAAA", false, {}},
     {"QwordRowHasAnEmptyType", sfValueNames, "q", true, {Row("", "Software\\Paths", "Q")}},
     {"WholeMatchIgnoresAsciiCase", sfStringData, "ABC", true, {Row("REG_SZ", "Software\\Case", "abc", "abc")}},
-    {"PartMatchFoldsUmlauts", sfStringData, "\xE4pfel", false, {Row("REG_SZ", "Software\\Case", "Umlaut", "\xC4pfel")}},
-    {"WholeMatchKeepsUmlautsApart", sfStringData, "\xE4pfel", true, {}},
+    {"PartMatchFoldsUmlauts", sfStringData, "äpfel", false, {Row("REG_SZ", "Software\\Case", "Umlaut", "Äpfel")}},
+    {"WholeMatchKeepsUmlautsApart", sfStringData, "äpfel", true, {}},
     {"EmptyStringNeverMatchesInPartMode", sfStringData, "", false, {}},
     {"EmptyStringMatchesWholeEmptyText", sfStringData, "", true, {Row("REG_SZ", "Software\\Paths", "Zero")}},
     {"WholeEmptyValueNameFindsDefaultsAndValuelessKeys",
@@ -166,6 +166,59 @@ TEST_F(ExRegistryWalk, ASearchBelowAKeyWalksThatKeyAndWhatIsBelowItOnly) {
     EXPECT_EQ(rows, c.expected);
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
   }
+}
+
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Names and data of other scripts below HKCU\Welt: the part match folds
+// their letter case as the registry does, twins stay apart, lengths count
+// characters, and nothing is out of reach for its length or its depth.
+TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
+  const std::string cyr255 = Repeat("Ж", 255), cyr256 = Repeat("Ж", 256);
+  const std::string longValue = Repeat("ж", 16383);
+  std::string deep = "Welt\\Tief";
+  while (deep.size() < 1000) deep += "\\" + std::string(200, 't');
+  reg.SetString("HKCU\\Welt\\Привет", "Gruß", "Привет мир");
+  reg.CreateKey("HKCU\\Welt\\Łukasz");
+  reg.CreateKey("HKCU\\Welt\\Lukasz");
+  reg.SetString("HKCU\\Welt\\Sprachen", "中文", "中文软件");
+  reg.SetString("HKCU\\Welt\\Sprachen", "\U0001F600", "e\xCC\x81");
+  reg.CreateKey("HKCU\\Welt\\Lang\\" + cyr255);
+  reg.CreateKey("HKCU\\Welt\\Lang\\" + cyr256);
+  reg.SetDword("HKCU\\Welt\\Sprachen", longValue, 1);
+  reg.SetString("HKCU\\" + deep, "Grund", "unten");
+  const WalkCase cases[] = {
+      {"Cyrillic capitals find the small letters",
+       sfKeyNames,
+       "ПРИВЕТ",
+       false,
+       {Row("REG_SZ", "Welt\\Привет", "Gruß")}},
+      {"Ł is no L", sfKeyNames, "łuk", false, {Row("REG_NONE", "Welt\\Łukasz", "")}},
+      {"L is no Ł", sfKeyNames, "LUK", false, {Row("REG_NONE", "Welt\\Lukasz", "")}},
+      {"data in Cyrillic", sfStringData, "МИР", false, {Row("REG_SZ", "Welt\\Привет", "Gruß", "Привет мир")}},
+      {"a Chinese value name", sfValueNames, "中文", false, {Row("REG_SZ", "Welt\\Sprachen", "中文")}},
+      {"an emoji, whole", sfValueNames, "\U0001F600", true, {Row("REG_SZ", "Welt\\Sprachen", "\U0001F600")}},
+      {"a combining accent is no precomposed é", sfStringData, "\xC3\xA9", false, {}},
+      {"the whole match folds ASCII letters only", sfKeyNames, "привет", true, {}},
+      {"long names counted in characters",
+       sfKeyNames | sfLongKeyNames,
+       "",
+       false,
+       {Row("REG_NONE", "Welt\\Lang\\" + cyr256, "")}},
+      {"the longest value name", sfValueNames, "ЖЖЖ", false, {Row("REG_DWORD", "Welt\\Sprachen", longValue)}},
+      {"a key more than 1000 characters down", sfStringData, "UNTEN", false, {Row("REG_SZ", deep, "Grund", "unten")}},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rows.clear();
+    ex.Search(c.text, c.flags, c.whole, "Welt");
+    EXPECT_EQ(rows, c.expected);
+  }
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
 TEST_F(ExRegistryWalk, AccessDeniedKeyIsSkippedWithEverythingBelowIt) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/registry/testing/MemoryRegistry.h"
+#include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/search/untSearch.h"
 #include "browser/settings/testing/SettingsAside.h"
 #include "browser/winbase/WinText.h"
@@ -162,16 +163,16 @@ TEST_F(SearchInTheRegistry, TheSelectedKeyEntryFindsOnlyRowsBelowTheKeySelectedI
   const std::string base = "Software\\vsk-tests\\search-below-" + std::to_string(::GetCurrentProcessId());
   for (const char* key : {"\\Ziel\\Treffer1", "\\Ziel\\Innen\\Treffer2", "\\Nachbar\\Treffer3", "\\Treffer4"}) {
     HKEY k = nullptr;
-    ASSERT_EQ(
-        ::RegCreateKeyExA(HKEY_CURRENT_USER, (base + key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-        ERROR_SUCCESS);
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, win::WideFromUtf8(base + key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &k, nullptr),
+              ERROR_SUCCESS);
     ::RegCloseKey(k);
   }
   struct Cleanup {
     std::string key;
     ~Cleanup() {
-      ::RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
-      ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
+      ::RegDeleteTreeW(HKEY_CURRENT_USER, win::WideFromUtf8(key).c_str());
+      ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\vsk-tests");  // only when empty
     }
   } cleanup{base};
 
@@ -190,6 +191,54 @@ TEST_F(SearchInTheRegistry, TheSelectedKeyEntryFindsOnlyRowsBelowTheKeySelectedI
   }
   EXPECT_EQ(keys, (std::vector<std::string>{base + "\\Ziel\\Innen\\Treffer2", base + "\\Ziel\\Treffer1"}));
   EXPECT_EQ(search->StatusText(1), L"2 Treffer");
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A hit of another script, shown in the main window through "Im Browser
+// zeigen" and the double-click: its own key and its own value row, never
+// its twin's.
+TEST_F(SearchInTheRegistry, AHitOfAnyScriptShowsItsOwnKeyAndValueRow) {
+  const std::wstring sub = L"Software\\vsk-tests\\search-show-" + std::to_wstring(::GetCurrentProcessId());
+  reg::test::UnicodeFixture fixture(sub);
+  ASSERT_TRUE(fixture.Imported());
+  ASSERT_NO_FATAL_FAILURE(Open(SW_HIDE));
+  search->SetShowInBrowser(
+      [this](const std::string& path, const std::string& value) { main.ShowInBrowser(path, value); });
+  // Whole value names below the fixture's key, shown in the main window.
+  ASSERT_TRUE(main.GotoRegPath("HKCU\\" + win::Utf8FromWide(sub)));
+  search->SetSelectedKey([this] { return main.SelectedKeyPath(); });
+  ::SendMessageW(search->Control(F::idCmbKeys), CB_SETCURSEL, kSelectedKeyEntry, 0);
+  ::SendMessageW(search->Control(F::idCheckBox2), BM_CLICK, 0, 0);
+  ::SendMessageW(search->Control(F::idCheckBox4), BM_CLICK, 0, 0);
+  struct Case {
+    std::wstring value, key;
+  } cases[] = {
+      {L"\u0141ukasz", L"\u0141ukasz"}, {L"Lukasz", L"\u0141ukasz"},
+      {L"??", L"\u4e2d\u6587"},         {L"\u4e2d\u6587", L"\u4e2d\u6587"},
+      {L"\U0001F600", L"\U0001F600"},   {L"\u05e9\u05dc\u05d5\u05dd", L"\u05e9\u05dc\u05d5\u05dd"},
+  };
+  HWND list = search->Control(F::idListView1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(win::Utf8FromWide(c.value));
+    ASSERT_TRUE(main.GotoRegPath("HKCU\\" + win::Utf8FromWide(sub)));
+    ::SetWindowTextW(search->Control(F::idEdtSearch), c.value.c_str());
+    ASSERT_TRUE(SearchToTheEnd());
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    const std::string path = "HKCU\\" + win::Utf8FromWide(fixture.Sub(c.key));
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ::SendMessageW(search->hwnd(), WM_COMMAND, MAKEWPARAM(F::idImBrowserzeigen1, 0), 0);
+    EXPECT_EQ(main.PathManager().RegPath, path) << "Im Browser zeigen";
+    ASSERT_TRUE(main.GotoRegPath("HKCU\\" + win::Utf8FromWide(sub)));
+    search->ListView1DblClick(0);
+    EXPECT_EQ(main.PathManager().RegPath, path) << "the double-click";
+    EXPECT_EQ(win::WindowText(main.edRegPath()), win::WideFromUtf8(path));
+    HWND values = main.lvRegistry();
+    const int selected = ListView_GetNextItem(values, -1, LVNI_SELECTED);
+    ASSERT_GE(selected, 0);
+    wchar_t name[64] = {};
+    ListView_GetItemText(values, selected, 0, name, 64);
+    EXPECT_EQ(std::wstring(name), c.value);
+  }
   EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "browser/registry/testing/ForwardingRegistry.h"
 #include "browser/registry/testing/MemoryRegistry.h"
+#include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/registry/testing/WideNames.h"
 #include "browser/winbase/WinText.h"
 #include "browser/winbase/testing/ScriptedUi.h"
@@ -576,15 +577,15 @@ TEST_F(SearchWindow, ManyRowsArriveCompleteAndInOrder) {
   EXPECT_EQ(Cell(kKeys - 1, 2), L"g299\\k29999");
 }
 
-// On the real registry: keys whose names the ANSI functions cannot spell
-// are listed under names that open nothing. The search passes them over as
-// keys it may not read, says nothing, goes on, and makes no key of them.
-TEST(SearchOnTheRealRegistry, KeysItCannotReadArePassedOverWithoutAWordAndNeverMade) {
-  const std::string sub = "Software\\vsk-tests\\search-" + std::to_string(::GetCurrentProcessId());
-  const std::wstring wsub = win::WideFromAnsi(sub);
-  ASSERT_TRUE(reg::test::MakeWideKeys(wsub, reg::test::NamesOutsideAndInsideTheCodePage(), L"Treffer"));
-  const std::vector<std::wstring> made = reg::test::WideSubKeys(wsub);
-  ASSERT_EQ(made.size(), 3u);
+// On the real registry, keys and values of several scripts imported from a
+// UTF-16 REG file: Cyrillic capitals find the small letters in key names,
+// value names and data, the rows show them as the registry holds them, and
+// the search makes and writes nothing.
+TEST(SearchOnTheRealRegistry, FindsNamesAndDataOfEveryScriptAndMakesNothing) {
+  const std::wstring sub = L"Software\\vsk-tests\\search-" + std::to_wstring(::GetCurrentProcessId());
+  reg::test::UnicodeFixture fixture(sub);
+  ASSERT_TRUE(fixture.Imported());
+  const std::vector<std::wstring> before = reg::test::Snapshot(sub);
 
   win::test::ScriptedUi ui;
   HWND owner = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
@@ -595,21 +596,42 @@ TEST(SearchOnTheRealRegistry, KeysItCannotReadArePassedOverWithoutAWordAndNeverM
     F form(owner, [](const std::string&) { return true; });
     ASSERT_NE(form.Create(), nullptr);
     ::SendMessageW(form.Control(F::idCmbKeys), CB_SETCURSEL, 2, 0);
-    ::SetWindowTextW(form.Control(F::idEdtSearch), L"treffer");
-    ::SendMessageW(form.Control(F::idCheckBox1), BM_CLICK, 0, 0);
+    ::SetWindowTextW(form.Control(F::idEdtSearch), L"\u041f\u0420\u0418\u0412\u0415\u0422");  // ПРИВЕТ
+    for (int box : {F::idCheckBox1, F::idCheckBox2, F::idCheckBox3}) ::SendMessageW(form.Control(box), BM_CLICK, 0, 0);
     ::SendMessageW(form.Control(F::idBtnSearch), BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !form.WorkerExists(); }, 120000));
-    std::vector<std::string> found;
-    for (const reg::TResultRow& row : form.Rows())
-      if (row.Key.starts_with(sub)) found.push_back(row.Key);
-    EXPECT_EQ(found, std::vector<std::string>{sub + "\\Zeta\\Treffer"});
+    // The rows below the fixture as the list shows them.
+    std::vector<std::wstring> found;
+    const std::wstring privet = L"\u041f\u0440\u0438\u0432\u0435\u0442";
+    const std::wstring world = privet + L" \u043c\u0438\u0440";
+    for (int i = 0; i < static_cast<int>(form.Rows().size()); ++i) {
+      std::wstring line;
+      for (int column = 0; column < 5; ++column) {
+        wchar_t buf[512] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buf;
+        item.cchTextMax = 512;
+        ::SendMessageW(form.Control(F::idListView1), LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+        line += std::wstring(column ? L"|" : L"") + buf;
+      }
+      if (line.find(sub) != std::wstring::npos) found.push_back(line);
+    }
+    std::sort(found.begin(), found.end());
+    const std::wstring key = L"|HKEY_CURRENT_USER|" + sub;
+    std::vector<std::wstring> expected = {
+        L"REG_SZ" + key + L"|Gru\u00df|" + world,
+        L"REG_SZ" + key + L"\\" + privet + L"|" + privet + L"|" + world,
+        L"REG_EXPAND_SZ" + key + L"\\" + privet + L"|\u0422\u0435\u043a\u0441\u0442|",
+        L"REG_MULTI_SZ" + key + L"\\" + privet + L"|\u0421\u043f\u0438\u0441\u043e\u043a|",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
     EXPECT_EQ(form.StatusText(), L"Suche beendet.");
     EXPECT_TRUE(ui.boxes.empty());
   }
   ::DestroyWindow(owner);
-  EXPECT_EQ(reg::test::WideSubKeys(wsub), made) << "no key was made of a listed name";
-  ::RegDeleteTreeA(HKEY_CURRENT_USER, sub.c_str());
-  ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
+  EXPECT_EQ(reg::test::Snapshot(sub), before);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "browser/settings/SettingsKey.h"
 
@@ -14,37 +14,38 @@ namespace vsk::settings::test {
 class SettingsAside {
  public:
   // aside: where the settings wait meanwhile, below HKEY_CURRENT_USER.
-  explicit SettingsAside(std::string aside) : aside_(std::move(aside)) {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, aside_.c_str());
+  explicit SettingsAside(const std::string& aside) : aside_(Wide(aside)) {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, aside_.c_str());
     HKEY from = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, KEY_READ, &from) == ERROR_SUCCESS) {
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, browserKey_.c_str(), 0, KEY_READ, &from) == ERROR_SUCCESS) {
       HKEY to = nullptr;
-      ::RegCreateKeyExA(HKEY_CURRENT_USER, aside_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
-      had_ = ::RegCopyTreeA(from, nullptr, to) == ERROR_SUCCESS;
+      ::RegCreateKeyExW(HKEY_CURRENT_USER, aside_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
+      had_ = ::RegCopyTreeW(from, nullptr, to) == ERROR_SUCCESS;
       ::RegCloseKey(to);
       ::RegCloseKey(from);
     }
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserKey);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, browserKey_.c_str());
   }
   ~SettingsAside() {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserKey);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, browserKey_.c_str());
     if (had_) {
       HKEY from = nullptr, to = nullptr;
-      ::RegOpenKeyExA(HKEY_CURRENT_USER, aside_.c_str(), 0, KEY_READ, &from);
-      ::RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
-      ::RegCopyTreeA(from, nullptr, to);
+      ::RegOpenKeyExW(HKEY_CURRENT_USER, aside_.c_str(), 0, KEY_READ, &from);
+      ::RegCreateKeyExW(HKEY_CURRENT_USER, browserKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
+      ::RegCopyTreeW(from, nullptr, to);
       ::RegCloseKey(to);
       ::RegCloseKey(from);
     }
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, aside_.c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, aside_.c_str());
   }
   SettingsAside(const SettingsAside&) = delete;
   SettingsAside& operator=(const SettingsAside&) = delete;
 
-  static constexpr const char* kBrowserKey = kSettingsRoot;
+  static std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
  private:
-  std::string aside_;
+  const std::wstring browserKey_ = Wide(kSettingsRoot);
+  std::wstring aside_;
   bool had_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/registry/StringData.h"
 #include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::settings {
@@ -41,19 +42,20 @@ TEST_F(BookmarkStoreTest, GapsLoadInOrderAndSaveRenumbered) {
   auto key1 = registry.ReadValue(kFull, "Key1");
   ASSERT_TRUE(key1);
   EXPECT_EQ(key1->type, reg::kRegSz);
-  EXPECT_EQ(std::string(key1->data.begin(), key1->data.end()), std::string("HKLM\\Software\\C\0", 16));
+  EXPECT_EQ(key1->data, reg::StringData("HKLM\\Software\\C")) << "UTF-16 with its zero";
   EXPECT_FALSE(registry.ReadValue(kFull, "Key2"));
   EXPECT_EQ(registry.OpenHandleCount(), 0u);
 }
 
-TEST_F(BookmarkStoreTest, LoadSkipsWhatDoesNotFitAndIgnoresTheType) {
-  registry.SetString(kFull, "Key0", std::string(kBookmarkQuerySize, 'x'));  // 1025 bytes with its zero
-  registry.SetValue(kFull, "Key1", reg::kRegBinary, {'H', 'K', 'U', 0, 'z'});
-  registry.SetString(kFull, "Key3", std::string(kBookmarkQuerySize - 1, 'y'));
+TEST_F(BookmarkStoreTest, LoadReadsPathsOfAnyLengthAndScriptWholeAndIgnoresTheType) {
+  std::string deep = "HKCU\\Привет";
+  while (deep.size() < 3000) deep += "\\" + std::string(255, 'x');
+  registry.SetString(kFull, "Key0", deep);
+  registry.SetValue(kFull, "Key1", reg::kRegBinary, {'H', 0, 'K', 0, 'U', 0, 0, 0, 'z', 0});
+  registry.SetString(kFull, "Key2", std::string(kLongestBookmark, 'y'));  // no key path is that long
+  registry.SetString(kFull, "Key3", "HKCU\\Łukasz\\\U0001F600");
   auto list = store.Load();
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0], "HKU");
-  EXPECT_EQ(list[1].size(), kBookmarkQuerySize - 1);
+  EXPECT_EQ(list, (std::vector<std::string>{deep, "HKU", "HKCU\\Łukasz\\\U0001F600"}));
 }
 
 TEST_F(BookmarkStoreTest, SaveKeepsEightSkipsEmptyAndCountsOnlyGoodWrites) {
@@ -83,7 +85,9 @@ TEST(BookmarkList, UpdateMovesAddsAndRemovesIgnoringCase) {
   } cases[] = {
       {{}, "HKCU\\A", false, {"HKCU\\A"}},
       {{"HKCU\\A", "HKCU\\B"}, "hkcu\\b", false, {"hkcu\\b", "HKCU\\A"}},
-      {{"HKCU\\A", "HKCU\\Schl\xfcssel"}, "HKCU\\SCHL\xdcSSEL", true, {"HKCU\\A"}},
+      {{"HKCU\\A", "HKCU\\Schlüssel"}, "HKCU\\SCHLÜSSEL", true, {"HKCU\\A"}},
+      {{"HKCU\\Привет", "HKCU\\Lukasz"}, "HKCU\\ПРИВЕТ", false, {"HKCU\\ПРИВЕТ", "HKCU\\Lukasz"}},
+      {{"HKCU\\Lukasz"}, "HKCU\\Łukasz", false, {"HKCU\\Łukasz", "HKCU\\Lukasz"}},
       {{"HKCU\\A"}, "HKCU\\Z", true, {"HKCU\\A"}},
   };
   for (auto& c : cases) {

@@ -97,7 +97,7 @@ TEST_F(FormStorageTest, PropertiesOfTheWindowsAreClampedOrDefaulted) {
   ASSERT_TRUE(storage.WriteBool("CheckBox1.Checked", true));
   key.SetString("CheckBox2.Checked", "yes");
   key.SetString("CheckBox3.Checked", "vielleicht");
-  ASSERT_TRUE(storage.WriteString("edtSearch.Text", "Schl\xfcssel"));
+  ASSERT_TRUE(storage.WriteString("edtSearch.Text", "Schlüssel Привет"));
   EXPECT_EQ(storage.ReadInt("tvRegistry.Width", 180, 0, 696), 696);
   EXPECT_EQ(storage.ReadInt("lvRegistry.Height", 297, 0, 400), 0);
   EXPECT_EQ(storage.ReadInt("cmbKeys.ItemIndex", 0, 0, 5), 0);
@@ -105,8 +105,19 @@ TEST_F(FormStorageTest, PropertiesOfTheWindowsAreClampedOrDefaulted) {
   EXPECT_TRUE(storage.ReadBool("CheckBox2.Checked", false));
   EXPECT_FALSE(storage.ReadBool("CheckBox3.Checked", false));
   EXPECT_FALSE(storage.ReadBool("CheckBox4.Checked", false));
-  EXPECT_EQ(storage.ReadString("edtSearch.Text"), std::optional<std::string>("Schl\xfcssel"));
+  EXPECT_EQ(storage.ReadString("edtSearch.Text"), std::optional<std::string>("Schlüssel Привет"));
   EXPECT_EQ(key.String("CheckBox1.Checked"), "TRUE");
+}
+
+// The search text the program stored when it wrote through the ANSI
+// functions reads back as it was (the registry keeps it as UTF-16).
+TEST_F(FormStorageTest, TheSearchTextStoredByTheAnsiVersionReadsBackUnchanged) {
+  const char stored[] =
+      "Gr\xf6\xdf"
+      "e \x80";
+  ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, key.Path().c_str(), "edtSearch.Text", REG_SZ, stored, sizeof stored),
+            ERROR_SUCCESS);
+  EXPECT_EQ(storage.ReadString("edtSearch.Text"), std::optional<std::string>("Größe €"));
 }
 
 }  // namespace

@@ -129,9 +129,7 @@ TEST_F(MenuStatesTest, WrongTypedValueRaisesTheAccessorsError) {
 TEST(MenuStateName, DropsTheMarkerAndTheShortcut) {
   EXPECT_EQ(MenuStateName(L"&Menu"), "Menu");
   EXPECT_EQ(MenuStateName(L"Save && &Quit\tCtrl+Q"), "Save & Quit");
-  EXPECT_EQ(MenuStateName(L"&\u00dcber"),
-            "\xdc"
-            "ber");
+  EXPECT_EQ(MenuStateName(L"&\u00dcber \u041c\u0435\u043d\u044e"), "Über Меню");
   EXPECT_EQ(MenuStateName(L"-"), "-");
 }
 

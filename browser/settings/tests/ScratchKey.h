@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "browser/registry/RegistryApi.h"
+#include "browser/registry/StringData.h"
+#include "browser/registry/Text.h"
 #include "browser/settings/SettingsKey.h"
 
 namespace vsk::settings::test {
@@ -31,9 +33,7 @@ class ScratchKey {
   const std::string& Path() const { return path_; }
 
   void SetString(const std::string& name, const std::string& text) const {
-    auto key = CreateUserKey(path_);
-    reg::Api().SetValueEx(key.Get(), name, reg::kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                          static_cast<std::uint32_t>(text.size() + 1));
+    SetValue(name, reg::kRegSz, reg::StringData(text));
   }
   void SetValue(const std::string& name, std::uint32_t type, const std::vector<std::uint8_t>& data) const {
     auto key = CreateUserKey(path_);
@@ -45,10 +45,10 @@ class ScratchKey {
     auto key = OpenUserKey(path_, reg::kKeyRead);
     if (!key) return names;
     for (std::uint32_t i = 0;; ++i) {
-      char name[256];
-      std::uint32_t len = sizeof name;
+      char name[256 * kUtf8BytesPerUnit];
+      std::uint32_t len = 256;
       if (reg::Api().EnumValue(key.Get(), i, name, &len, nullptr, nullptr, nullptr) != reg::kSuccess) break;
-      names.emplace_back(name, len);
+      names.emplace_back(name);
     }
     return names;
   }
@@ -62,10 +62,10 @@ class ScratchKey {
       if (!key) return;
       std::vector<std::string> subs;
       for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        std::uint32_t len = sizeof name;
+        char name[257 * kUtf8BytesPerUnit];
+        std::uint32_t len = 257;
         if (reg::Api().EnumKeyEx(key.Get(), i, name, &len) != reg::kSuccess) break;
-        subs.emplace_back(name, len);
+        subs.emplace_back(name);
       }
       for (auto& s : subs) Remove(path + "\\" + s);
     }

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "browser/registry/StringData.h"
 #include "browser/registry/testing/MemoryRegistry.h"
 
 namespace vsk::settings {
@@ -23,17 +24,17 @@ class SettingsKeyTest : public ::testing::Test {
 TEST_F(SettingsKeyTest, WrittenValuesReadBack) {
   EXPECT_TRUE(key.WriteInt("tvRegistry.Width", 180));
   EXPECT_TRUE(key.WriteInt("Neg", -5));
-  EXPECT_TRUE(key.WriteString("edtSearch.Text", "Schl\xfcssel"));
+  EXPECT_TRUE(key.WriteString("edtSearch.Text", "Schlüssel Привет 中文"));
   EXPECT_TRUE(key.WriteBool("CheckBox1.Checked", true));
   EXPECT_TRUE(key.WriteBool("CheckBox2.Checked", false));
   EXPECT_EQ(key.ReadInt("tvRegistry.Width", 0, 0, 1000), 180);
   EXPECT_EQ(key.ReadInt("Neg", 0, -10, 10), -5);
-  EXPECT_EQ(key.ReadString("edtSearch.Text"), std::optional<std::string>("Schl\xfcssel"));
+  EXPECT_EQ(key.ReadString("edtSearch.Text"), std::optional<std::string>("Schlüssel Привет 中文"));
   EXPECT_TRUE(key.ReadBool("CheckBox1.Checked", false));
   EXPECT_FALSE(key.ReadBool("CheckBox2.Checked", true));
   EXPECT_EQ(registry.ReadValue(kFull, "tvRegistry.Width")->type, reg::kRegDword);
   auto stored = registry.ReadValue(kFull, "CheckBox1.Checked");
-  EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), std::string("TRUE\0", 5));
+  EXPECT_EQ(stored->data, reg::StringData("TRUE"));
   EXPECT_EQ(registry.OpenHandleCount(), 0u);
 }
 
@@ -47,12 +48,13 @@ TEST_F(SettingsKeyTest, IntegersOutOfRangeAreClampedAndGarbageGivesTheDefault) {
       {"wider than the window", reg::kRegDword, {0x10, 0x27, 0, 0}, 500},  // 10000
       {"negative", reg::kRegDword, {0xFB, 0xFF, 0xFF, 0xFF}, 0},           // -5
       {"in range", reg::kRegDword, {0x2C, 0x01, 0, 0}, 300},
-      {"decimal text", reg::kRegSz, {'2', '5', '0', 0}, 250},
-      {"text out of range", reg::kRegSz, {'-', '7', 0}, 0},
-      {"huge text", reg::kRegSz, {'9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', 0}, 500},
-      {"not a number", reg::kRegSz, {'w', 'i', 'd', 'e', 0}, 42},
-      {"number and more", reg::kRegSz, {'1', '2', 'x', 0}, 42},
-      {"empty text", reg::kRegSz, {0}, 42},
+      {"decimal text", reg::kRegSz, reg::StringData("250"), 250},
+      {"text out of range", reg::kRegSz, reg::StringData("-7"), 0},
+      {"huge text", reg::kRegSz, reg::StringData("999999999999"), 500},
+      {"not a number", reg::kRegSz, reg::StringData("wide"), 42},
+      {"number and more", reg::kRegSz, reg::StringData("12x"), 42},
+      {"digits of another script", reg::kRegSz, reg::StringData("\u0662\u0665"), 42},
+      {"empty text", reg::kRegSz, reg::StringData(""), 42},
       {"short dword", reg::kRegDword, {1, 0}, 42},
       {"binary", reg::kRegBinary, {1, 0, 0, 0}, 42},
   };
@@ -84,9 +86,9 @@ TEST_F(SettingsKeyTest, BooleansAcceptTheListedWordsOnly) {
 TEST_F(SettingsKeyTest, StringsOfOtherTypesAreNotTrustedAndStopAtTheZero) {
   registry.SetValue(kFull, "s", reg::kRegBinary, {'a', 'b'});
   EXPECT_EQ(key.ReadString("s"), std::nullopt);
-  registry.SetValue(kFull, "s", reg::kRegSz, {'a', 'b'});  // no terminating zero
+  registry.SetValue(kFull, "s", reg::kRegSz, {'a', 0, 'b', 0});  // no terminating zero
   EXPECT_EQ(key.ReadString("s"), std::optional<std::string>("ab"));
-  registry.SetValue(kFull, "s", reg::kRegSz, {'a', 0, 'b', 0});
+  registry.SetValue(kFull, "s", reg::kRegSz, {'a', 0, 0, 0, 'b', 0, 0, 0});
   EXPECT_EQ(key.ReadString("s"), std::optional<std::string>("a"));
   EXPECT_EQ(key.ReadString("missing"), std::nullopt);
 }
@@ -106,13 +108,10 @@ TEST_F(SettingsKeyTest, FailuresAreReported) {
   EXPECT_EQ(registry.OpenHandleCount(), 0u);
 }
 
-TEST(SameText, FoldsAnsiLetters) {
-  EXPECT_TRUE(
-      SameText("HKCU\\\xdc"
-               "ber",
-               "hkcu\\\xfc"
-               "BER"));
-  EXPECT_FALSE(SameText("\xd7", "\xf7"));  // multiplication and division signs
+TEST(SameText, FoldsLettersAsTheRegistryDoes) {
+  EXPECT_TRUE(SameText("HKCU\\Über\\Привет", "hkcu\\üBER\\пРИВЕТ"));
+  EXPECT_FALSE(SameText("HKCU\\Łukasz", "HKCU\\Lukasz"));
+  EXPECT_FALSE(SameText("×", "÷"));  // multiplication and division signs
   EXPECT_FALSE(SameText("abc", "abcd"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,35 @@ TEST_F(RecentKeysTest, StoredGapsLoadAsTwoAndSaveAsKey0AndKey1) {
   EXPECT_EQ(storage.String("Key1"), "HKLM\\Software\\C");
 }
 
+// The program once read and wrote its bookmarks through the ANSI functions:
+// what it stored so (Windows-1252 text, which the registry keeps as UTF-16)
+// comes back as it was, and is stored back the same. With the search text
+// of FormStorage_test, the only ANSI calls of the tests: they stand for that
+// version.
+TEST_F(RecentKeysTest, BookmarksStoredByTheAnsiVersionReadBackUnchanged) {
+  const std::string longer = "HKCU\\Software\\" + std::string(1000, 'l');  // as long as it could read
+  const char* stored[] = {"HKCU\\Software\\Schl\xfcssel", "HKLM\\Software\\\x80uro \x84Zitat\x93", longer.c_str()};
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "Key" + std::to_string(i);
+    ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, storage.Path().c_str(), name.c_str(), REG_SZ, stored[i],
+                                static_cast<DWORD>(std::strlen(stored[i]) + 1)),
+              ERROR_SUCCESS);
+  }
+  Make();
+  const std::vector<std::string> expected = {"HKCU\\Software\\Schlüssel", "HKLM\\Software\\€uro „Zitat“", longer};
+  EXPECT_EQ(recent->List(), expected);
+  EXPECT_EQ(Entries()[0], L"&0 HKCU\\Software\\Schl\u00fcssel");
+  recent.reset();  // stores on the way out
+  for (int i = 0; i < 3; ++i) {
+    char back[1100] = {};
+    DWORD size = sizeof back;
+    ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, storage.Path().c_str(), ("Key" + std::to_string(i)).c_str(),
+                             RRF_RT_REG_SZ, nullptr, back, &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(back, stored[i]) << "as that version reads it";
+  }
+}
+
 TEST_F(RecentKeysTest, PathListedInOtherCaseMovesToTheTopInTheNewCase) {
   Stored({"HKCU\\Software\\A", "HKCU\\Software\\B", "HKCU\\Software\\C"});
   Make();
@@ -177,7 +207,7 @@ TEST_F(RecentKeysTest, EntriesAreDrawnLikeTheOtherItemsWhenTheMenusAreOwnerDrawn
   alter.SetActive(true);
   Make(&alter);
   recent->UpdateBookmark("HKCU\\Software\\Demo", false);
-  recent->UpdateBookmark("HKCU\\Software\\\xc4rger", false);
+  recent->UpdateBookmark("HKCU\\Software\\Ärger \u041f\u0440\u0438\u0432\u0435\u0442", false);
   auto ownerDrawn = [](HMENU menu, UINT pos) {
     MENUITEMINFOW mii{};
     mii.cbSize = sizeof mii;
@@ -189,11 +219,11 @@ TEST_F(RecentKeysTest, EntriesAreDrawnLikeTheOtherItemsWhenTheMenusAreOwnerDrawn
   EXPECT_TRUE(ownerDrawn(bar, 1));
   EXPECT_TRUE(ownerDrawn(popup, 0));
   EXPECT_TRUE(ownerDrawn(popup, 1));
-  EXPECT_EQ(CaptionAt(popup, 0), L"&0 HKCU\\Software\\\u00c4rger");
+  EXPECT_EQ(CaptionAt(popup, 0), L"&0 HKCU\\Software\\\u00c4rger \u041f\u0440\u0438\u0432\u0435\u0442");
   std::string got;
   recent->FOnNavigate = [&](const std::string& path) { got = path; };
   Click(kFirst);
-  EXPECT_EQ(got, "HKCU\\Software\\\xc4rger");
+  EXPECT_EQ(got, "HKCU\\Software\\Ärger Привет");
   recent.reset();
   form.alterMenu = nullptr;
 }

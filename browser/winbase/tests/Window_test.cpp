@@ -23,7 +23,7 @@ class Probe final : public Window {
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_CREATE) ++created;
-    if (msg == WM_APP) throw std::runtime_error("Fehler \xfc");  // ANSI text, as the core raises it
+    if (msg == WM_APP) throw std::runtime_error("Fehler ü \u041f");  // UTF-8, as the core raises it
     return Default(msg, wp, lp);
   }
   void OnDestroyed() override { destroyed = true; }
@@ -49,16 +49,19 @@ TEST(Window, ExceptionFromAHandlerEndsInTheErrorBox) {
   HWND h = probe.Make();
   ::SendMessageW(h, WM_APP, 0, 0);
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, L"Fehler ü");
+  EXPECT_EQ(ui.boxes[0].text, L"Fehler ü \u041f");
   EXPECT_EQ(ui.boxes[0].caption, L"vskRegistryBrowser");
   EXPECT_EQ(ui.boxes[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
 }
 
-TEST(WinText, ConvertsBetweenUtf8AnsiAndUtf16) {
-  EXPECT_EQ(WideFromUtf8("Lesezeichen hinzufügen"), L"Lesezeichen hinzufügen");
-  EXPECT_EQ(WideFromAnsi("Schl\xfcssel"), L"Schlüssel");
-  EXPECT_EQ(AnsiFromWide(L"Schlüssel"), "Schl\xfcssel");
-  EXPECT_EQ(Utf8FromWide(L"Über"), "Über");
+TEST(WinText, ConvertsBetweenUtf8AndTheWideCharactersOfWindows) {
+  // wchar_t is the 16-bit unit here; the conversions are the registry
+  // layer's, tested there in full.
+  for (const std::wstring& wide :
+       {std::wstring(L"Lesezeichen hinzufügen"), std::wstring(L"\u0141ukasz \U0001F600"), std::wstring(L"x\xD800y")}) {
+    EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);
+  }
+  EXPECT_EQ(Utf8FromWide(L"Über \u041f"), "Über П");
 }
 
 }  // namespace

@@ -4,35 +4,48 @@
 
 #include <stdexcept>
 
-#include "browser/registry/AnsiText.h"
-
 namespace vsk::browser {
 namespace {
 
+using namespace std::string_view_literals;
 using Bytes = std::vector<std::uint8_t>;
+
+// The bytes of UTF-16 units, the lowest first, as the registry keeps
+// strings; a zero unit is written as \0.
+Bytes U16(std::u16string_view units) {
+  Bytes bytes;
+  for (char16_t u : units) {
+    bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  return bytes;
+}
 
 struct FormatCase {
   std::uint32_t type;
   Bytes data;
   const char* typeName;
-  std::string text;  // ANSI
+  std::string text;
   int picture;
 };
 
 TEST(FormatValueData, GivesTypeDataAndPictureForEveryType) {
   const FormatCase cases[] = {
-      {1, {'a', 'b', 'c', 0}, "REG_SZ", "abc", kPictureText},
-      {1, {'a', 'b', 0, 'x', 0}, "REG_SZ", "ab", kPictureText},  // up to the first NUL
-      {1, {'a', 'b'}, "REG_SZ", "ab", kPictureText},             // no NUL at all
+      {1, U16(u"abc\0"sv), "REG_SZ", "abc", kPictureText},
+      {1, U16(u"ab\0x\0"sv), "REG_SZ", "ab", kPictureText},  // up to the first NUL
+      {1, U16(u"ab"sv), "REG_SZ", "ab", kPictureText},       // no NUL at all
       {1, {}, "REG_SZ", "", kPictureText},
-      {2, {'%', 'P', '%', 0}, "REG_EXPAND_SZ", "%P%", kPictureText},  // not expanded
-      {7, {'o', 'n', 'e', 0, 't', 'w', 'o', 0, 0}, "REG_MULTI_SZ", "one two  ", kPictureText},
+      {1, U16(u"\u041f\u0440\u0438\u0432\u0435\u0442 \u4e2d\u6587 \U0001F600\0"sv), "REG_SZ", "Привет 中文 😀",
+       kPictureText},
+      {2, U16(u"%P%\0"sv), "REG_EXPAND_SZ", "%P%", kPictureText},  // not expanded
+      {7, U16(u"one\0two\0\0"sv), "REG_MULTI_SZ", "one two  ", kPictureText},
+      {7, U16(u"\u0141ukasz\0e\u0301\0\0"sv), "REG_MULTI_SZ", "Łukasz e\xCC\x81  ", kPictureText},
       {4, {0x1a, 0, 0, 0}, "REG_DWORD", "0x0000001a (26)", kPictureBinary},
       {4, {0xff, 0xff, 0xff, 0xff}, "REG_DWORD", "0xffffffff (4294967295)", kPictureBinary},
       {4, {0x1a, 0x01}, "REG_DWORD", "0x0000011a (282)", kPictureBinary},  // short data: high bytes 0
       {5, {0, 0, 0, 0x1a}, "REG_DWORD_BIG_ENDIAN", "0x1a000000 (436207616)", kPictureBinary},
       {3, {0x0a, 0xff, 0x00}, "REG_BINARY", "0a ff 00", kPictureBinary},
-      {3, {}, "REG_BINARY", Ansi("(Binärwert der Länge 0)"), kPictureBinary},
+      {3, {}, "REG_BINARY", "(Binärwert der Länge 0)", kPictureBinary},
       {0, {0x01}, "REG_NONE", "01", kPictureBinary},
       {8, {0xab, 0xcd}, "REG_RESOURCE_LIST", "ab cd", kPictureBinary},
       {9, {0x10}, "REG_FULL_RESOURCE_DESCRIPTOR", "10", kPictureBinary},
@@ -52,8 +65,8 @@ TEST(FormatValueData, GivesTypeDataAndPictureForEveryType) {
 TEST(FormatValueData, UsesOnlyTheGivenLength) {
   const Bytes buffer = {0x0a, 0xff, 0x00, 0x77, 0x77};
   EXPECT_EQ(FormatValueData(3, buffer.data(), 3).data, "0a ff 00");
-  const Bytes text = {'a', 'b', 'c', 'd'};
-  EXPECT_EQ(FormatValueData(1, text.data(), 2).data, "ab");
+  const Bytes text = U16(u"abcd"sv);
+  EXPECT_EQ(FormatValueData(1, text.data(), 4).data, "ab");
 }
 
 TEST(HexTextToBytes, ReadsWhatFormatValueDataWrites) {
@@ -72,6 +85,7 @@ TEST(HexTextToBytes, RefusesTextThatIsNotHexadecimal) {
 TEST(FormatTimeOfDay, PadsAndUsesTheSeparator) {
   EXPECT_EQ(FormatTimeOfDay(7, 5, 3, 9, ":"), "07:05:03:009");
   EXPECT_EQ(FormatTimeOfDay(23, 59, 59, 999, "."), "23.59.59.999");
+  EXPECT_EQ(FormatTimeOfDay(1, 2, 3, 4, " h "), "01 h 02 h 03 h 004");  // a separator of any length
 }
 
 TEST(SplitRegPath, KeepsEmptyParts) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,28 +25,41 @@ namespace {
 
 constexpr char kDemo[] = "Software\\vsk-tests\\show";
 
-void Set(HKEY k, const char* name, DWORD type, std::vector<BYTE> data) {
-  ::RegSetValueExA(k, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+void Set(HKEY k, const wchar_t* name, DWORD type, std::vector<BYTE> data) {
+  ::RegSetValueExW(k, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+}
+
+// A string of the string types as the registry keeps it (UTF-16); \0 in
+// the text separates the strings of a REG_MULTI_SZ.
+void SetText(HKEY k, const wchar_t* name, DWORD type, std::wstring_view text) {
+  std::vector<BYTE> data;
+  for (wchar_t c : text) data.insert(data.end(), {static_cast<BYTE>(c & 0xff), static_cast<BYTE>(c >> 8)});
+  data.insert(data.end(), {0, 0});
+  Set(k, name, type, data);
 }
 
 void MakeDemoKey() {
+  using namespace std::string_view_literals;
   HKEY k = nullptr;
-  ::RegCreateKeyExA(HKEY_CURRENT_USER, kDemo, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
-  Set(k, "", REG_SZ, {'D', 'e', 'm', 'o', 0});
-  Set(k, "Anzahl", REG_DWORD, {0x1a, 0, 0, 0});
-  Set(k, "Maske", REG_DWORD, {0xff, 0xff, 0xff, 0xff});
-  Set(k, "BigEndian", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 0x1a});
+  ::RegCreateKeyExW(HKEY_CURRENT_USER, vsk::win::WideFromUtf8(kDemo).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &k, nullptr);
+  SetText(k, L"", REG_SZ, L"Demo");
+  Set(k, L"Anzahl", REG_DWORD, {0x1a, 0, 0, 0});
+  Set(k, L"Maske", REG_DWORD, {0xff, 0xff, 0xff, 0xff});
+  Set(k, L"BigEndian", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 0x1a});
   std::vector<BYTE> bytes;
   for (int i = 0; i < 64; ++i) bytes.push_back(static_cast<BYTE>(i * 7 + 0x20));
-  Set(k, "Bytes", REG_BINARY, bytes);
-  Set(k, "Leer", REG_BINARY, {});
-  Set(k, "Liste", REG_MULTI_SZ, {'e', 'i', 'n', 's', 0, 'z', 'w', 'e', 'i', 0, 0});
-  Set(k, "Pfad", REG_EXPAND_SZ, {'%', 'S', 'y', 's', 't', 'e', 'm', 'R', 'o', 'o', 't', '%', 0});
-  Set(k, "Schl\xfcssel", REG_SZ, {0xdc, 'b', 'e', 'r', ' ', 'a', 'l', 'l', 'e', 's', 0});
-  Set(k, "Gro\xdf", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
+  Set(k, L"Bytes", REG_BINARY, bytes);
+  Set(k, L"Leer", REG_BINARY, {});
+  SetText(k, L"Liste", REG_MULTI_SZ, L"eins\0zwei\0"sv);
+  SetText(k, L"Pfad", REG_EXPAND_SZ, L"%SystemRoot%");
+  SetText(k, L"Schl\u00fcssel", REG_SZ, L"\u00dcber alles");
+  SetText(k, L"\u041f\u0440\u0438\u0432\u0435\u0442", REG_SZ,
+          L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440");
+  Set(k, L"Gro\u00df", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
   HKEY sub = nullptr;
-  for (const char* name : {"Alpha", "beta", "Gamma\\Tiefer"}) {
-    ::RegCreateKeyExA(k, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+  for (const wchar_t* name : {L"Alpha", L"beta", L"Gamma\\Tiefer", L"\u0141ukasz", L"Lukasz"}) {
+    ::RegCreateKeyExW(k, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
     ::RegCloseKey(sub);
   }
   ::RegCloseKey(k);
@@ -95,6 +109,6 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  ::RegDeleteTreeA(HKEY_CURRENT_USER, kDemo);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, vsk::win::WideFromUtf8(kDemo).c_str());
   return 0;
 }

@@ -39,6 +39,10 @@ TEST_F(HexViewTest, ShowsTenBytesARowWithOffsetsHexAndCharacters) {
   EXPECT_EQ(view_.RowCount(), 2);
   EXPECT_EQ(view_.RowText(0), L"0x0000  41 0a 43 44 45 46 47 48 49 4a  A.CDEFGHIJ");
   EXPECT_EQ(view_.RowText(1), L"0x000a  4b 4c                          KL");
+  // Bytes above 0x7f are characters of Windows-1252, whatever code page the
+  // system has.
+  view_.SetData({0x80, 0xe4, 0x9c, 0xff});
+  EXPECT_EQ(view_.RowText(0), L"0x0000  80 e4 9c ff                    \u20ac\u00e4\u0153\u00ff");
 }
 
 TEST_F(HexViewTest, SetDataReplacesTheWholeContentAndScrollsToTheTop) {

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "browser/registry/RegistryApi.h"
+#include "browser/registry/unitEXRegistry.h"
 #include "browser/registry/testing/ForwardingRegistry.h"
+#include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/registry/testing/WideNames.h"
 #include "browser/settings/FormStorage.h"
 #include "browser/settings/ajAlterMenu.h"
@@ -47,12 +49,12 @@ class TestKey {
  public:
   TestKey() {
     sub_ = "Software\\vsk-tests\\mainwin-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter_);
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, sub_.c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, WideSub().c_str());
     Create("");
   }
   ~TestKey() {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, sub_.c_str());
-    ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\vsk-tests");  // only when empty
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, WideSub().c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\vsk-tests");  // only when empty
   }
   TestKey(const TestKey&) = delete;
   TestKey& operator=(const TestKey&) = delete;
@@ -60,37 +62,38 @@ class TestKey {
   // Browser path of a key below the test key ("" for the test key).
   std::string Path(const std::string& rel = "") const { return "HKCU\\" + Sub(rel); }
   std::string Sub(const std::string& rel) const { return rel.empty() ? sub_ : sub_ + "\\" + rel; }
-  std::wstring WideSub() const { return win::WideFromAnsi(sub_); }
+  std::wstring WideSub(const std::string& rel = "") const { return win::WideFromUtf8(Sub(rel)); }
 
   void Create(const std::string& rel) const {
     HKEY k = nullptr;
     ASSERT_EQ(
-        ::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, WideSub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
         ERROR_SUCCESS);
     ::RegCloseKey(k);
   }
   bool Exists(const std::string& rel) const {
     HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, WideSub(rel).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     ::RegCloseKey(k);
     return true;
   }
-  void Set(const std::string& rel, const char* name, DWORD type, const std::vector<BYTE>& data) const {
+  void Set(const std::string& rel, const std::string& name, DWORD type, const std::vector<BYTE>& data) const {
     HKEY k = nullptr;
     ASSERT_EQ(
-        ::RegCreateKeyExA(HKEY_CURRENT_USER, Sub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, WideSub(rel).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
         ERROR_SUCCESS);
-    ASSERT_EQ(::RegSetValueExA(k, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegSetValueExW(k, win::WideFromUtf8(name).c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
     ::RegCloseKey(k);
   }
-  void SetString(const std::string& rel, const char* name, const std::string& text) const {
-    std::vector<BYTE> data(text.begin(), text.end());
-    data.push_back(0);
-    Set(rel, name, REG_SZ, data);
+  // REG_SZ (or another string type) as the registry keeps it: UTF-16.
+  void SetString(const std::string& rel, const std::string& name, const std::string& text, DWORD type = REG_SZ) const {
+    Set(rel, name, type, reg::test::WideData(win::WideFromUtf8(text)));
   }
-  bool HasValue(const std::string& rel, const char* name) const {
-    return ::RegGetValueA(HKEY_CURRENT_USER, Sub(rel).c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
+  bool HasValue(const std::string& rel, const std::string& name) const {
+    return ::RegGetValueW(HKEY_CURRENT_USER, WideSub(rel).c_str(), win::WideFromUtf8(name).c_str(), RRF_RT_ANY, nullptr,
+                          nullptr, nullptr) == ERROR_SUCCESS;
   }
 
  private:
@@ -200,12 +203,12 @@ class BrowserTest : public ::testing::Test {
   HWND tree() { return form_.tvRegistry(); }
 
   std::wstring Text(HTREEITEM node) {
-    wchar_t buf[260]{};
+    wchar_t buf[1024]{};
     TVITEMW item{};
     item.mask = TVIF_HANDLE | TVIF_TEXT;
     item.hItem = node;
     item.pszText = buf;
-    item.cchTextMax = 260;
+    item.cchTextMax = 1024;
     TreeView_GetItem(tree(), &item);
     return buf;
   }
@@ -230,7 +233,7 @@ class BrowserTest : public ::testing::Test {
     while (node && pos <= path.size()) {
       std::size_t end = path.find('\\', pos);
       if (end == std::string::npos) end = path.size();
-      std::wstring part = win::WideFromAnsi(path.substr(pos, end - pos));
+      std::wstring part = win::WideFromUtf8(path.substr(pos, end - pos));
       HTREEITEM c = TreeView_GetChild(tree(), node);
       while (c && Text(c) != part) c = TreeView_GetNextSibling(tree(), c);
       node = c;
@@ -239,11 +242,7 @@ class BrowserTest : public ::testing::Test {
     return node;
   }
   HTREEITEM Selected() { return TreeView_GetSelection(tree()); }
-  std::wstring PathField() {
-    wchar_t buf[300]{};
-    ::GetWindowTextW(form_.edRegPath(), buf, 300);
-    return buf;
-  }
+  std::wstring PathField() { return win::WindowText(form_.edRegPath()); }
   std::vector<Row> Rows() {
     std::vector<Row> rows;
     const int n = ListView_GetItemCount(form_.lvRegistry());
@@ -553,9 +552,7 @@ LRESULT CALLBACK NotePopup(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITMENUPOPUP && g_atPopup && !g_atPopup->opened) {
     g_atPopup->opened = true;
     g_atPopup->selected = TreeView_GetSelection(g_popupTree);
-    wchar_t buf[300]{};
-    ::GetWindowTextW(g_popupPath, buf, 300);
-    g_atPopup->path = buf;
+    g_atPopup->path = win::WindowText(g_popupPath);
     g_atPopup->rows = ListView_GetItemCount(g_popupList);
     g_atPopup->deleteKeyOffered =
         !(::GetMenuState(reinterpret_cast<HMENU>(wp), IDM_POPDELETEKEY, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
@@ -654,7 +651,6 @@ using reg::test::SameTime;
 using reg::test::WideSubKeys;
 
 const std::wstring kKeyGone = L"Schlüssel nicht lesbar: er ist nicht mehr vorhanden.";
-const std::wstring kNameNotAnsi = L"Schlüssel nicht lesbar: sein Name enthält Zeichen außerhalb der ANSI-Codepage.";
 
 TEST_F(BrowserTest, AKeyDeletedWhileShownIsTreatedAsGoneAndNeverMadeAgain) {
   key_.Create("gone\\child");
@@ -664,7 +660,7 @@ TEST_F(BrowserTest, AKeyDeletedWhileShownIsTreatedAsGoneAndNeverMadeAgain) {
   ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
   TreeView_Expand(tree(), Node(key_.Path("stays")), TVE_EXPAND);
   // Another program deletes it, as "reg delete" does.
-  ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str()), ERROR_SUCCESS);
+  ASSERT_EQ(::RegDeleteTreeW(HKEY_CURRENT_USER, win::WideFromUtf8(key_.Sub("gone")).c_str()), ERROR_SUCCESS);
   const FILETIME before = LastWriteTime(key_.WideSub());
 
   struct Step {
@@ -701,12 +697,12 @@ TEST_F(BrowserTest, AGoneKeyShowsAnEmptyListAndWhyInTheStatusBar) {
   ASSERT_GT(Rows().size(), 2u);
   ASSERT_EQ(form_.StatusText(), L"");
   TreeView_SelectItem(tree(), Node(key_.Path()));
-  ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, win::WideFromUtf8(key_.Sub("gone")).c_str());
 
   HTREEITEM gone = Node(key_.Path("gone"));
   TreeView_SelectItem(tree(), gone);
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path("gone")));
+  EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path("gone")));
   EXPECT_EQ(form_.StatusText(), kKeyGone);
   EXPECT_EQ(TreeView_GetChild(tree(), gone), nullptr) << "shown without children";
   EXPECT_EQ(Item(gone).cChildren, 0);
@@ -721,27 +717,245 @@ TEST_F(BrowserTest, AGoneKeyShowsAnEmptyListAndWhyInTheStatusBar) {
   EXPECT_EQ(form_.StatusText(), L"");
 }
 
-TEST_F(BrowserTest, KeysWhoseNamesAreNotOfTheAnsiCodePageAreShownUnreadableAndNeverMade) {
-  ASSERT_TRUE(reg::test::MakeWideKeys(key_.WideSub(), reg::test::NamesOutsideAndInsideTheCodePage(), L"Inner"));
-  const std::vector<std::wstring> made = WideSubKeys(key_.WideSub());
-  const FILETIME before = LastWriteTime(key_.WideSub());
-  ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
-  HTREEITEM parent = Node(key_.Path());
-  TreeView_Expand(tree(), parent, TVE_EXPAND);
-  ASSERT_EQ(Children(parent).size(), 3u);
-  for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c)) {
-    const std::wstring name = Text(c);
-    SCOPED_TRACE(win::Utf8FromWide(name));
-    const bool spelt = name == L"Zeta";
-    EXPECT_EQ(Item(c).cChildren, spelt ? 1 : 0);
-    TreeView_SelectItem(tree(), c);
-    EXPECT_EQ(Rows().empty(), !spelt);
-    EXPECT_EQ(form_.StatusText(), spelt ? L"" : kNameNotAnsi);
-    TreeView_Expand(tree(), c, TVE_EXPAND);
+// What the list should show of a value, worked out from the registry's own
+// bytes without the program's conversions.
+std::wstring ShownData(DWORD type, const std::vector<BYTE>& data) {
+  std::wstring units;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) units += static_cast<wchar_t>(data[i] | data[i + 1] << 8);
+  wchar_t buf[64];
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+      return units.substr(0, units.find(L'\0'));
+    case REG_MULTI_SZ:
+      std::replace(units.begin(), units.end(), L'\0', L' ');
+      return units;
+    case REG_DWORD: {
+      const DWORD n = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
+      std::swprintf(buf, 64, L"0x%08x (%u)", n, n);
+      return buf;
+    }
+    default: {
+      std::wstring hex;
+      for (BYTE b : data) {
+        std::swprintf(buf, 64, hex.empty() ? L"%02x" : L" %02x", b);
+        hex += buf;
+      }
+      return hex;
+    }
   }
-  EXPECT_EQ(WideSubKeys(key_.WideSub()), made) << "no key was made of a listed name";
-  EXPECT_TRUE(SameTime(LastWriteTime(key_.WideSub()), before));
+}
+
+const wchar_t* const kTypeNames[] = {L"REG_NONE",   L"REG_SZ",      L"REG_EXPAND_SZ",
+                                     L"REG_BINARY", L"REG_DWORD",   L"REG_DWORD_BIG_ENDIAN",
+                                     L"REG_LINK",   L"REG_MULTI_SZ"};
+
+// Keys and values in several scripts, imported from a UTF-16 REG file, and a
+// key whose name holds a lone surrogate: every key reached every way the
+// window goes to one, its name, path and values shown as the registry holds
+// them (names, types and bytes read past the program with RegEnumValueW),
+// nothing made on the way; then each twin deleted, and the other one kept.
+TEST_F(BrowserTest, EveryKeyAndValueOfEveryScriptShowsAsTheRegistryHoldsItAndTwinsStayApart) {
+  using reg::test::UnicodeKeys;
+  reg::test::UnicodeFixture fixture(key_.WideSub("Welt"));
+  ASSERT_TRUE(fixture.Imported());
+  std::wstring lone = L"lone ";
+  lone += static_cast<wchar_t>(0xDC00);
+  {
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, fixture.Sub(lone).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &k, nullptr),
+              ERROR_SUCCESS);
+    const std::vector<BYTE> data = reg::test::WideData(lone);
+    ::RegSetValueExW(k, lone.c_str(), 0, REG_SZ, data.data(), static_cast<DWORD>(data.size()));
+    ::RegCloseKey(k);
+  }
+  std::vector<std::wstring> keys;
+  for (const reg::test::FixtureKey& key : UnicodeKeys()) keys.push_back(key.name);
+  keys.push_back(lone);
+  const std::wstring top = L"HKCU\\" + fixture.Sub();
+  auto pathOf = [&](const std::wstring& name) { return name.empty() ? top : top + L"\\" + name; };
+  const std::vector<std::wstring> before = reg::test::Snapshot(fixture.Sub());
+
+  // The tree lists every name as the registry has it.
+  ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(top)));
+  TreeView_Expand(tree(), Selected(), TVE_EXPAND);
+  std::vector<std::wstring> children = Children(Selected());
+  std::sort(children.begin(), children.end());
+  EXPECT_EQ(children, WideSubKeys(fixture.Sub()));
+
+  // What the window shows for the key at `path`, against the registry.
+  auto check = [&](const std::wstring& name) {
+    const std::wstring path = pathOf(name);
+    if (!name.empty()) {
+      EXPECT_EQ(Text(Selected()), name);
+    }
+    EXPECT_EQ(PathField(), path);
+    EXPECT_EQ(win::WideFromUtf8(form_.PathManager().RegPath), path);
+    EXPECT_EQ(form_.StatusText(), L"");
+    const std::vector<reg::test::RegistryValue> held = reg::test::ValuesOf(fixture.Sub(name));
+    ASSERT_FALSE(held.empty());
+    const std::vector<Row> rows = Rows();
+    const bool hasDefault =
+        std::any_of(held.begin(), held.end(), [](const reg::test::RegistryValue& v) { return v.name.empty(); });
+    ASSERT_EQ(rows.size(), held.size() + (hasDefault ? 1 : 2)) << "the time, the default and the values";
+    for (const reg::test::RegistryValue& v : held) {
+      SCOPED_TRACE(win::Utf8FromWide(v.name));
+      const int row = RowOf(v.name.empty() ? L"(Default)" : v.name);
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(rows[static_cast<std::size_t>(row)].type, kTypeNames[v.type]);
+      EXPECT_EQ(rows[static_cast<std::size_t>(row)].data, ShownData(v.type, v.data));
+      if (v.type == REG_BINARY) {
+        ClickRow(row);
+        EXPECT_EQ(form_.hexView().Data(), v.data);
+      }
+    }
+  };
+  struct Way {
+    const char* what;
+    std::function<void(const std::wstring& path)> go;
+  };
+  const Way ways[] = {
+      {"selecting its node",
+       [&](const std::wstring& path) {
+         // Its parent was expanded above.
+         TreeView_SelectItem(tree(), form_.TopNode());
+         TreeView_SelectItem(tree(), Node(win::Utf8FromWide(path)));
+       }},
+      {"going to its path", [&](const std::wstring& path) { form_.GotoRegPath(win::Utf8FromWide(path)); }},
+      {"typing its path",
+       [&](const std::wstring& path) {
+         HWND field = form_.edRegPath();
+         ::SetFocus(field);
+         ::SendMessageW(field, EM_SETSEL, 0, -1);
+         Type(field, path);
+         Press(field, VK_RETURN, L'\r');
+       }},
+      {"pasting its path",
+       [&](const std::wstring& path) {
+         HWND field = form_.edRegPath();
+         ::SetFocus(field);
+         ::SendMessageW(field, EM_SETSEL, 0, -1);
+         ASSERT_TRUE(PutOnClipboard(path));
+         ::SendMessageW(field, WM_PASTE, 0, 0);
+         Press(field, VK_RETURN, L'\r');
+       }},
+      {"its bookmark",
+       [&](const std::wstring& path) {
+         form_.RecentKeys()->UpdateBookmark(win::Utf8FromWide(path), false);
+         TreeView_SelectItem(tree(), form_.TopNode());
+         Command(settings::TajRecentKeys::kFirstCommand);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const std::wstring& name : keys) {
+      SCOPED_TRACE(std::string(way.what) + ": " + win::Utf8FromWide(name));
+      way.go(pathOf(name));
+      check(name);
+    }
+  }
+  // The search's walk reads them the same: each key found by its own whole
+  // name with a row for each of its values, as the registry lists them,
+  // and each string found by its data.
+  reg::TExRegistry walk;
+  std::vector<reg::TResultRow> found;
+  walk.SetResultSink([&found](reg::TResultRow&& row) { found.push_back(std::move(row)); });
+  walk.SetSearchRoot(reg::kCurrentUser);
+  const std::string below = win::Utf8FromWide(fixture.Sub());
+  for (const std::wstring& name : keys) {
+    SCOPED_TRACE("the walk: " + win::Utf8FromWide(name));
+    const std::vector<reg::test::RegistryValue> held = reg::test::ValuesOf(fixture.Sub(name));
+    found.clear();
+    walk.Search(name.empty() ? "Welt" : win::Utf8FromWide(name), reg::sfKeyNames, true, below);
+    ASSERT_EQ(found.size(), held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      EXPECT_EQ(found[i].Key, win::Utf8FromWide(fixture.Sub(name)));
+      EXPECT_EQ(found[i].Value, win::Utf8FromWide(held[i].name));
+      EXPECT_EQ(found[i].Typ, win::Utf8FromWide(kTypeNames[held[i].type]));
+    }
+    for (const reg::test::RegistryValue& v : held) {
+      if (v.type != REG_SZ) continue;
+      const std::string text = win::Utf8FromWide(ShownData(v.type, v.data));
+      ASSERT_EQ(text.find_first_of("\\\""), std::string::npos) << "shown as it is, unescaped";
+      found.clear();
+      walk.Search(text, reg::sfStringData, true, below);
+      const auto row = std::find_if(found.begin(), found.end(), [&](const reg::TResultRow& r) {
+        return r.Key == win::Utf8FromWide(fixture.Sub(name)) && r.Value == win::Utf8FromWide(v.name);
+      });
+      ASSERT_NE(row, found.end()) << text;
+      EXPECT_EQ(row->Data, text);
+    }
+  }
+  // Ctrl+C and "Pfad kopieren" copy the long path, "Kopieren" the rows, as
+  // Unicode text.
+  ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(keys[3]))));
+  PressWithControl(tree(), 'C');
+  EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER\\" + fixture.Sub(keys[3]));
+  ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(lone))));
+  Command(IDM_COPYPATH);
+  EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER\\" + fixture.Sub(lone));
+  ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(keys[3]))));
+  SelectRows({keys[3]});
+  Command(IDM_COPYVALUES);
+  EXPECT_EQ(ClipboardText(), keys[3] + L"\tREG_SZ\t" + keys[3] + L" \u043c\u0438\u0440");
+  // The bookmarks come back after a restart, each to its own key.
+  const std::vector<std::string> marked = form_.RecentKeys()->List();
+  ASSERT_EQ(marked.size(), 8u);
+  {
+    TfrmRegBrowser again;
+    ASSERT_NE(again.Create(), nullptr);
+    again.Show(SW_HIDE);
+    EXPECT_EQ(again.RecentKeys()->List(), marked);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      ::SendMessageW(again.hwnd(), WM_COMMAND, MAKEWPARAM(settings::TajRecentKeys::kFirstCommand + 7, 0), 0);
+      EXPECT_EQ(again.PathManager().RegPath, marked[7 - i]) << "the oldest, come to the top";
+      EXPECT_EQ(win::WindowText(again.edRegPath()), win::WideFromUtf8(marked[7 - i]));
+    }
+  }
   EXPECT_TRUE(ui_.boxes.empty());
+  EXPECT_EQ(reg::test::Snapshot(fixture.Sub()), before) << "reading made or wrote nothing";
+
+  // The twins: deleting one, by the window's commands, keeps the other.
+  struct Twin {
+    std::wstring key, value;  // the value of the key to delete; empty: the key itself
+    std::wstring twin;        // the key or value that must stay as it is
+  };
+  const Twin twins[] = {
+      {L"\u0141ukasz", L"\u0141ukasz", L"Lukasz"},
+      {L"\u4e2d\u6587", L"\u4e2d\u6587", L"??"},
+      {L"\u0141ukasz", L"", L"Lukasz"},
+      {L"\u00e9", L"", L"e\u0301"},
+      {L"e\u0301", L"", L"Lukasz"},
+  };
+  for (const Twin& t : twins) {
+    SCOPED_TRACE(win::Utf8FromWide(t.key + L" " + t.value));
+    const std::wstring twinSub = t.value.empty() ? fixture.Sub(t.twin) : fixture.Sub(t.key);
+    const std::vector<reg::test::RegistryValue> twinValues = reg::test::ValuesOf(twinSub);
+    ASSERT_TRUE(form_.GotoRegPath(win::Utf8FromWide(pathOf(t.key))));
+    ui_.boxes.clear();
+    if (t.value.empty()) {
+      form_.mnuDeleteKeyClick();
+      HKEY k = nullptr;
+      EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, fixture.Sub(t.key).c_str(), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+      EXPECT_EQ(reg::test::ValuesOf(twinSub), twinValues) << "the twin is untouched";
+      EXPECT_NE(Selected(), nullptr);
+      EXPECT_NE(Text(Selected()), t.key) << "a neighbour shown, not the key that went";
+      EXPECT_EQ(Node(win::Utf8FromWide(pathOf(t.key))), nullptr);
+      EXPECT_NE(Node(win::Utf8FromWide(pathOf(t.twin))), nullptr);
+    } else {
+      SelectRow(RowOf(t.value));
+      Command(IDM_DELETEVALUE);
+      std::vector<reg::test::RegistryValue> left = reg::test::ValuesOf(twinSub);
+      std::vector<reg::test::RegistryValue> expected = twinValues;
+      expected.erase(std::find_if(expected.begin(), expected.end(),
+                                  [&](const reg::test::RegistryValue& v) { return v.name == t.value; }));
+      EXPECT_EQ(left, expected) << "only that value went";
+      EXPECT_EQ(RowOf(t.value), -1);
+      EXPECT_NE(RowOf(t.twin), -1);
+    }
+    ASSERT_EQ(ui_.boxes.size(), 1u) << "the question, and no warning";
+    EXPECT_NE(ui_.boxes[0].text.find(t.value.empty() ? pathOf(t.key) : t.value), std::wstring::npos);
+  }
 }
 
 TEST_F(BrowserTest, ReadingEveryKeyBelowAKeyLeavesItAsItWas) {
@@ -750,12 +964,12 @@ TEST_F(BrowserTest, ReadingEveryKeyBelowAKeyLeavesItAsItWas) {
   key_.SetString("a\\b\\c", "text", std::string(300, 't'));
   key_.Create("gone\\child");
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("gone\\child")));
-  // Gone while the tree shows it; and keys of names outside the code page,
-  // which the tree shows after a refresh.
-  ASSERT_EQ(::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("gone").c_str()), ERROR_SUCCESS);
-  ASSERT_TRUE(reg::test::MakeWideKeys(key_.WideSub(), reg::test::NamesOutsideAndInsideTheCodePage(), L"Inner"));
+  // Gone while the tree shows it; and keys of several scripts, which the
+  // tree shows after a refresh.
+  ASSERT_EQ(::RegDeleteTreeW(HKEY_CURRENT_USER, key_.WideSub("gone").c_str()), ERROR_SUCCESS);
+  reg::test::UnicodeFixture fixture(key_.WideSub("Welt"));
+  ASSERT_TRUE(fixture.Imported());
   const std::vector<std::wstring> before = reg::test::Snapshot(key_.WideSub());
-  ASSERT_GE(before.size(), 11u) << "eight keys and three values";
 
   for (const char* gone : {"gone\\child", "gone"}) {
     TreeView_SelectItem(tree(), Node(key_.Path(gone)));
@@ -770,7 +984,7 @@ TEST_F(BrowserTest, ReadingEveryKeyBelowAKeyLeavesItAsItWas) {
     for (HTREEITEM c = TreeView_GetChild(tree(), nodes[i]); c; c = TreeView_GetNextSibling(tree(), c))
       nodes.push_back(c);
   }
-  ASSERT_EQ(nodes.size(), 8u) << "the test key, a, a\\b, a\\b\\c, the three named outside and inside, Inner of Zeta";
+  ASSERT_EQ(nodes.size(), 4 + reg::test::UnicodeKeys().size()) << "the test key, a, a\\b, a\\b\\c and the fixture";
   std::vector<std::string> paths;
   for (HTREEITEM node : nodes) paths.push_back(form_.GetNodePath(node));
   for (const std::string& path : paths) {
@@ -782,19 +996,71 @@ TEST_F(BrowserTest, ReadingEveryKeyBelowAKeyLeavesItAsItWas) {
   EXPECT_EQ(reg::test::Snapshot(key_.WideSub()), before);
 }
 
+// Paths longer than the ANSI functions could take (they answered 234 beyond
+// some 260 characters and the list stayed empty): a key of a 255-character
+// name below HKCU, and paths of 260, 262, 270 and 1000 characters through
+// it, each reached through the tree, the path field and a bookmark.
+TEST_F(BrowserTest, KeysWithLongPathsShowTheirValuesWhereverTheyAreReached) {
+  std::string top = "vsk-tests-long-" + std::to_string(::GetCurrentProcessId()) + "-";
+  top += std::string(255 - top.size(), 'n');
+  struct TopKey {  // below HKCU itself, removed however the test ends
+    std::wstring name;
+    ~TopKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, name.c_str()); }
+  } remove{win::WideFromUtf8(top)};
+  const std::vector<std::string> paths = reg::test::LongPaths("HKCU\\" + top, {260, 262, 270, 1000});
+  for (const std::string& path : paths) {
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, win::WideFromUtf8(path.substr(5)).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    const std::vector<BYTE> data = reg::test::WideData(win::WideFromUtf8("unten, " + std::to_string(path.size())));
+    ::RegSetValueExW(k, L"Wert", 0, REG_SZ, data.data(), static_cast<DWORD>(data.size()));
+    ::RegCloseKey(k);
+  }
+  form_.mnuRefreshClick();
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path.size());
+    const std::wstring shown = L"unten, " + std::to_wstring(path.size());
+    auto check = [&](const char* how) {
+      SCOPED_TRACE(how);
+      EXPECT_EQ(PathField(), win::WideFromUtf8(path));
+      EXPECT_EQ(form_.StatusText(), L"");
+      const int row = RowOf(L"Wert");
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(Rows()[static_cast<std::size_t>(row)].data, shown);
+    };
+    ASSERT_TRUE(form_.GotoRegPath(path));
+    check("the tree");
+    TreeView_SelectItem(tree(), form_.TopNode());
+    HWND field = form_.edRegPath();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    Type(field, win::WideFromUtf8(path));
+    Press(field, VK_RETURN, L'\r');
+    check("the path field");
+    form_.RecentKeys()->UpdateBookmark(path, false);
+    TreeView_SelectItem(tree(), form_.TopNode());
+    Command(settings::TajRecentKeys::kFirstCommand);
+    check("a bookmark");
+    PressWithControl(tree(), 'C');
+    EXPECT_EQ(ClipboardText(), L"HKEY_CURRENT_USER" + win::WideFromUtf8(path.substr(4)));
+  }
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
 TEST_F(BrowserTest, ValueRowsShowEveryTypeAsText) {
-  key_.Set("", "", REG_SZ, {0});  // the default value, an empty string
+  key_.SetString("", "", "");  // the default value, an empty string
   key_.Set("", "dw26", REG_DWORD, {0x1a, 0, 0, 0});
   key_.Set("", "dwmax", REG_DWORD, {0xff, 0xff, 0xff, 0xff});
   key_.Set("", "big", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 0x1a});
   key_.Set("", "bin", REG_BINARY, {0x0a, 0xff, 0x00});
   key_.Set("", "empty", REG_BINARY, {});
-  key_.Set("", "multi", REG_MULTI_SZ, {'o', 'n', 'e', 0, 't', 'w', 'o', 0, 0});
+  key_.SetString("", "multi", std::string("one\0two\0", 8), REG_MULTI_SZ);
   key_.Set("", "qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
   key_.Set("", "none", REG_NONE, {0x42});
-  key_.Set("", "expand", REG_EXPAND_SZ, {'%', 'P', 'A', 'T', 'H', '%', 0});
+  key_.SetString("", "expand", "%PATH%", REG_EXPAND_SZ);
   key_.SetString("", "long", std::string(300, 'x'));
-  key_.SetString("", "Umlaut", "Schl\xfcssel");
+  key_.SetString("", "Umlaut", "Schlüssel");
   ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
 
   std::vector<Row> rows = Rows();
@@ -1033,7 +1299,7 @@ TEST_F(BrowserTest, DeleteValueIsOfferedOnlyOnNamedValues) {
   ui_.Answer(IDCANCEL);
   Command(IDM_DELETEVALUE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::WideFromAnsi(key_.Path()));
+  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: victim\r\n\nvon :\r\n\n" + win::WideFromUtf8(key_.Path()));
   EXPECT_TRUE(ui_.boxes[0].type & MB_OKCANCEL);
   EXPECT_TRUE(key_.HasValue("", "victim"));
   EXPECT_NE(RowOf(L"victim"), -1);
@@ -1056,7 +1322,7 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   ui_.Answer(IDCANCEL);
   Press(tree(), VK_DELETE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromAnsi(key_.Path("Zweiter")));
+  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromUtf8(key_.Path("Zweiter")));
   EXPECT_TRUE(key_.Exists("Zweiter"));
   Press(tree(), VK_DELETE);
   EXPECT_FALSE(key_.Exists("Zweiter"));
@@ -1066,7 +1332,7 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   Press(tree(), VK_DELETE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(ui_.boxes[0].text,
-            L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::WideFromAnsi(key_.Path("Zweig")));
+            L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::WideFromUtf8(key_.Path("Zweig")));
   EXPECT_TRUE(key_.Exists("Zweig\\Blatt"));
   TreeView_SelectItem(tree(), form_.TopNode());
   ui_.boxes.clear();
@@ -1089,7 +1355,7 @@ TEST_F(BrowserTest, DelDeletesWhatIsSelectedWhereTheFocusIsAfterTheSameQuestions
   ui_.Answer(IDCANCEL);
   Press(form_.lvRegistry(), VK_DELETE);
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: weg\r\n\nvon :\r\n\n" + win::WideFromAnsi(key_.Path()));
+  EXPECT_EQ(ui_.boxes[0].text, L"Wert löschen bestätigen: weg\r\n\nvon :\r\n\n" + win::WideFromUtf8(key_.Path()));
   EXPECT_TRUE(key_.HasValue("", "weg"));
   Press(form_.lvRegistry(), VK_DELETE);
   EXPECT_FALSE(key_.HasValue("", "weg"));
@@ -1115,7 +1381,7 @@ TEST_F(BrowserTest, CtrlCCopiesTheKeysLongPathInTheTreeAndTheSelectedRowsInTheLi
   key_.SetString("Quelle", "eins", "erster Wert");
   key_.Set("Quelle", "zwei", REG_DWORD, {2, 0, 0, 0});
   key_.Set("Quelle", "drei", REG_BINARY, {0x0a, 0xff});
-  const std::wstring longPath = L"HKEY_CURRENT_USER\\" + win::WideFromAnsi(key_.Sub("Quelle"));
+  const std::wstring longPath = L"HKEY_CURRENT_USER\\" + win::WideFromUtf8(key_.Sub("Quelle"));
 
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("Quelle")));
   ASSERT_TRUE(PutOnClipboard(L"vorher"));
@@ -1191,7 +1457,7 @@ TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) 
       g_treeProc = reinterpret_cast<WNDPROC>(
           ::SetWindowLongPtrW(tree(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SelectWhatCollapses)));
     for (const Case& c : cases) {
-      ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.Sub("Test").c_str());
+      ::RegDeleteTreeW(HKEY_CURRENT_USER, win::WideFromUtf8(key_.Sub("Test")).c_str());
       for (const std::string& child : c.children) key_.Create("Test\\" + child);
       form_.mnuRefreshClick();
       ASSERT_TRUE(form_.GotoRegPath(key_.Path("Test\\" + c.victim)));
@@ -1199,11 +1465,11 @@ TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) 
       form_.mnuDeleteKeyClick();
       ASSERT_EQ(ui_.boxes.size(), 1u);
       EXPECT_EQ(ui_.boxes[0].text,
-                L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromAnsi(key_.Path("Test\\" + c.victim)));
+                L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromUtf8(key_.Path("Test\\" + c.victim)));
       EXPECT_TRUE(ui_.boxes[0].type & MB_ICONWARNING);
       EXPECT_FALSE(key_.Exists("Test\\" + c.victim));
       EXPECT_EQ(Selected(), Node(key_.Path(c.selected))) << c.victim;
-      EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path(c.selected)));
+      EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
       EXPECT_EQ(form_.PathManager().RegPath, key_.Path(c.selected));
     }
   }
@@ -1215,7 +1481,7 @@ TEST_F(BrowserTest, DeleteKeyRefusesKeysWithSubKeysAndCancelKeepsTheKey) {
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("full")));
   form_.mnuDeleteKeyClick();
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::WideFromAnsi(key_.Path("full")));
+  EXPECT_EQ(ui_.boxes[0].text, L"Kann nicht-leeren Zweig nicht löschen: \r\n\n" + win::WideFromUtf8(key_.Path("full")));
   EXPECT_TRUE(ui_.boxes[0].type & MB_ICONERROR);
   EXPECT_TRUE(key_.Exists("full\\child"));
   EXPECT_EQ(Selected(), Node(key_.Path("full")));
@@ -1274,6 +1540,175 @@ TEST_F(BrowserTest, F5ThreeLevelsDownCollapsesTheRestAndRereadsTheKey) {
   Command(IDC_BTNREFRESH);
   EXPECT_EQ(Selected(), Node(key_.Path("one\\two\\three")));
   EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// Many siblings, so that the tree stands scrolled down among them.
+class ScrolledTreeTest : public BrowserTest {
+ protected:
+  static constexpr int kSiblings = 500;
+  void SetUp() override {
+    BrowserTest::SetUp();
+    HKEY parent = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key_.WideSub("many").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &parent, nullptr),
+              ERROR_SUCCESS);
+    for (int i = 0; i < kSiblings; ++i) {
+      HKEY k = nullptr;
+      ::RegCreateKeyExW(parent, Sibling(i).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+      const wchar_t data[] = L"x";
+      ::RegSetValueExW(k, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+      ::RegCloseKey(k);
+    }
+    ::RegCloseKey(parent);
+  }
+  static std::wstring Sibling(int i) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"k%04d", i);
+    return name;
+  }
+  std::string SiblingPath(int i) { return key_.Path("many\\" + win::Utf8FromWide(Sibling(i))); }
+  HTREEITEM FirstVisible() { return TreeView_GetFirstVisible(tree()); }
+  // Goes to a key as a user does: its path typed into the path field.
+  void TypePath(const std::string& path) {
+    HWND field = form_.edRegPath();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    Type(field, win::WideFromUtf8(path));
+    Press(field, VK_RETURN, L'\r');
+  }
+  // Every item the tree view holds can be reached from its top, the first
+  // visible row is one of them, and the selected key is the one expected:
+  // shown in the path field and the list, hit where it is drawn, and the
+  // arrow keys move on from it.
+  void ExpectTreeHolds(const std::string& selected, const std::string& below) {
+    std::vector<HTREEITEM> items;
+    for (HTREEITEM root = TreeView_GetRoot(tree()); root; root = TreeView_GetNextSibling(tree(), root))
+      items.push_back(root);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      for (HTREEITEM c = TreeView_GetChild(tree(), items[i]); c; c = TreeView_GetNextSibling(tree(), c))
+        items.push_back(c);
+    EXPECT_EQ(TreeView_GetCount(tree()), items.size());
+    EXPECT_NE(std::find(items.begin(), items.end(), FirstVisible()), items.end()) << "the first visible row is held";
+    HTREEITEM node = Node(selected);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Selected(), node);
+    EXPECT_EQ(PathField(), win::WideFromUtf8(selected));
+    EXPECT_EQ(form_.PathManager().RegPath, selected);
+    EXPECT_FALSE(Rows().empty());
+    RECT r{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree(), node, &r, TRUE)) << "drawn";
+    TVHITTESTINFO hit{};
+    hit.pt = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    EXPECT_EQ(TreeView_HitTest(tree(), &hit), node) << "a click there finds it";
+    ::SetFocus(tree());
+    Press(tree(), VK_DOWN);
+    EXPECT_EQ(PathField(), win::WideFromUtf8(below)) << "the arrow moves on";
+    Press(tree(), VK_UP);
+    EXPECT_EQ(PathField(), win::WideFromUtf8(selected));
+  }
+};
+
+// Refresh, a deletion and a deletion after Cancel reset the tree while it
+// stands scrolled down among the siblings of the key: the tree view lost
+// its first visible row to the reset, and crashed or drew rows it no
+// longer held.
+TEST_F(ScrolledTreeTest, RefreshAndDeletionsResetAScrolledTreeThatStillHolds) {
+  TypePath(SiblingPath(400));
+  ASSERT_EQ(Selected(), Node(SiblingPath(400)));
+  ASSERT_EQ(Text(TreeView_GetParent(tree(), FirstVisible())), L"many") << "scrolled down among the siblings";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int selected;  // the sibling selected afterwards; k0401 stands below it
+    bool deleted;
+  };
+  const Step steps[] = {
+      {"F5", [&] { ASSERT_TRUE(PressKey(VK_F5, false)); }, 400, false},
+      {"a deletion", [&] { Press(tree(), VK_DELETE); }, 399, true},
+      {"a deletion after Cancel",
+       [&] {
+         ui_.Answer(IDCANCEL);
+         Press(tree(), VK_DELETE);
+         Press(tree(), VK_DELETE);
+       },
+       398, true},
+      {"F5 once more", [&] { Command(IDC_BTNREFRESH); }, 398, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::wstring before = Text(Selected());
+    ::SetFocus(tree());
+    ui_.boxes.clear();
+    step.act();
+    ASSERT_NE(form_.hwnd(), nullptr);
+    ExpectTreeHolds(SiblingPath(step.selected), SiblingPath(401));
+    if (step.deleted) {
+      EXPECT_FALSE(key_.Exists("many\\" + win::Utf8FromWide(before)));
+    }
+    for (const win::test::ShownBox& box : ui_.boxes) EXPECT_NE(box.text, kNotFound);
+  }
+  EXPECT_EQ(Children(Node(key_.Path("many"))).size(), static_cast<std::size_t>(kSiblings - 2));
+}
+
+// The same with a root key of many sub keys expanded and scrolled down.
+TEST_F(ScrolledTreeTest, RefreshResetsTheTreeScrolledDownAnExpandedRootKey) {
+  HTREEITEM hkcr = Node("HKCR");
+  TreeView_Expand(tree(), hkcr, TVE_EXPAND);
+  std::vector<HTREEITEM> classes;
+  for (HTREEITEM c = TreeView_GetChild(tree(), hkcr); c; c = TreeView_GetNextSibling(tree(), c)) classes.push_back(c);
+  ASSERT_GT(classes.size(), 100u);
+  const std::string picked = "HKCR\\" + win::Utf8FromWide(Text(classes[80]));
+  const std::string next = "HKCR\\" + win::Utf8FromWide(Text(classes[81]));
+  TreeView_SelectItem(tree(), classes[80]);
+  for (int i = 0; i < 3; ++i) ::SendMessageW(tree(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_EQ(TreeView_GetParent(tree(), FirstVisible()), hkcr) << "scrolled down among its sub keys";
+  form_.mnuRefreshClick();
+  ExpectTreeHolds(picked, next);
+  // And scrolled below the test key's siblings, refreshed on a sibling.
+  TypePath(SiblingPath(10));
+  for (int i = 0; i < 5; ++i) ::SendMessageW(tree(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_EQ(Text(TreeView_GetParent(tree(), FirstVisible())), L"many");
+  form_.mnuRefreshClick();
+  ExpectTreeHolds(SiblingPath(10), SiblingPath(11));
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// After Cancel in the delete question, or the refusal of a key with sub
+// keys, the tree stands where it stood, so that the next right-click at the
+// same place finds the same key.
+TEST_F(ScrolledTreeTest, NothingMovesAfterCancelOrARefusal) {
+  key_.Create("many\\" + win::Utf8FromWide(Sibling(3)) + "\\inner");
+  struct Case {
+    const char* what;
+    int sibling;
+    bool scrolledDown;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"Cancel, the tree at its top", 1, false, 1},
+      {"Cancel, scrolled down among the siblings", 300, true, 1},
+      {"a key with sub keys refused", 3, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(form_.GotoRegPath(SiblingPath(c.sibling)));
+    if (!c.scrolledDown) ::SendMessageW(tree(), WM_VSCROLL, SB_TOP, 0);
+    const HTREEITEM first = FirstVisible();
+    const int position = ::GetScrollPos(tree(), SB_VERT);
+    RECT r{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree(), Selected(), &r, TRUE));
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui_.boxes.clear();
+    ui_.Answer(IDCANCEL);
+    Press(tree(), VK_DELETE);
+    ASSERT_EQ(static_cast<int>(ui_.boxes.size()), c.boxes);
+    EXPECT_EQ(FirstVisible(), first);
+    EXPECT_EQ(::GetScrollPos(tree(), SB_VERT), position);
+    TVHITTESTINFO hit{};
+    hit.pt = at;
+    EXPECT_EQ(TreeView_HitTest(tree(), &hit), Node(SiblingPath(c.sibling))) << "the same key under the pointer";
+    EXPECT_TRUE(key_.Exists("many\\" + win::Utf8FromWide(Sibling(c.sibling))));
+  }
 }
 
 TEST_F(BrowserTest, TheTreeScrollsOnlyAsFarAsTheSelectedLabelNeedsFromTheLeftEdge) {
@@ -1357,7 +1792,7 @@ TEST_F(BrowserTest, GotoRegPathWalksTheTreeAndWarnsWhereItEnds) {
     EXPECT_EQ(form_.GotoRegPath(c.path), c.result) << c.path;
     EXPECT_EQ(Selected(), c.selected.empty() ? nullptr : Node(c.selected)) << c.path;
     if (!c.selected.empty()) {
-      EXPECT_EQ(PathField(), win::WideFromAnsi(c.selected)) << c.path;
+      EXPECT_EQ(PathField(), win::WideFromUtf8(c.selected)) << c.path;
     }
     ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u) << c.path;
     if (c.warned) {
@@ -1396,15 +1831,15 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
     ::SetFocus(field);
     ::SendMessageW(field, EM_SETSEL, 0, -1);
     if (c.paste) {
-      ASSERT_TRUE(PutOnClipboard(win::WideFromAnsi(c.typed)));
+      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
       ::SendMessageW(field, WM_PASTE, 0, 0);
     } else {
-      Type(field, win::WideFromAnsi(c.typed));
+      Type(field, win::WideFromUtf8(c.typed));
     }
-    ASSERT_EQ(PathField(), win::WideFromAnsi(c.typed));
+    ASSERT_EQ(PathField(), win::WideFromUtf8(c.typed));
     Press(field, VK_RETURN, L'\r');
     EXPECT_EQ(Selected(), Node(c.selected.empty() ? "HKCU" : c.selected));
-    EXPECT_EQ(PathField(), win::WideFromAnsi(c.selected.empty() ? "HKCU" : c.selected)) << "written as the nodes are";
+    EXPECT_EQ(PathField(), win::WideFromUtf8(c.selected.empty() ? "HKCU" : c.selected)) << "written as the nodes are";
     EXPECT_EQ(::GetFocus(), c.warned ? field : tree()) << "the key shown, or the path to mend";
     ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
     if (c.warned) {
@@ -1419,24 +1854,24 @@ TEST_F(BrowserTest, ThePathFieldPutsTheCurrentPathBackOnEscAndWhenLeftAndKeepsIt
   ASSERT_TRUE(form_.GotoRegPath(key_.Path("Hier")));
   HWND field = form_.edRegPath();
   ::SendMessageW(field, EM_SETSEL, 0, -1);
-  Type(field, win::WideFromAnsi(key_.Path("Dort")));
+  Type(field, win::WideFromUtf8(key_.Path("Dort")));
   Press(field, VK_ESCAPE, L'\x1b');
-  EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path("Hier")));
+  EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path("Hier")));
   EXPECT_EQ(Selected(), Node(key_.Path("Hier")));
 
   // Typed but not confirmed: leaving the field puts the path back, and the
   // delete command asks about the current key, not the typed one.
   ::SetFocus(field);
   ::SendMessageW(field, EM_SETSEL, 0, -1);
-  Type(field, win::WideFromAnsi(key_.Path("Dort")));
+  Type(field, win::WideFromUtf8(key_.Path("Dort")));
   ::SetFocus(tree());
-  EXPECT_EQ(PathField(), win::WideFromAnsi(key_.Path("Hier")));
+  EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path("Hier")));
   ::SendMessageW(field, EM_SETSEL, 0, -1);
-  Type(field, win::WideFromAnsi(key_.Path("Dort")));
+  Type(field, win::WideFromUtf8(key_.Path("Dort")));
   ui_.Answer(IDCANCEL);
   form_.mnuDeleteKeyClick();
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromAnsi(key_.Path("Hier")));
+  EXPECT_EQ(ui_.boxes[0].text, L"Schlüssel löschen bestätigen:\r\n\n" + win::WideFromUtf8(key_.Path("Hier")));
   EXPECT_TRUE(key_.Exists("Dort"));
 
   // Maroon on the button face, editable as it is.
@@ -1478,7 +1913,7 @@ TEST_F(BrowserTest, ABookmarkThatNoLongerExistsWarnsAndDisappears) {
   key_.Create("stays");
   form_.RecentKeys()->UpdateBookmark(key_.Path("gone"), false);
   form_.RecentKeys()->UpdateBookmark(key_.Path("stays"), false);
-  ::RegDeleteKeyA(HKEY_CURRENT_USER, key_.Sub("gone").c_str());
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, win::WideFromUtf8(key_.Sub("gone")).c_str());
 
   // Entry 1 is the older one: "gone". The menu entry's command navigates.
   ASSERT_EQ(form_.RecentKeys()->List().size(), 2u);
@@ -1679,7 +2114,7 @@ TEST_F(BrowserTest, ClosingStoresTheMenuMarkAndSizesWhichComeBackClamped) {
   ::SendMessageW(form_.hwnd(), WM_CLOSE, 0, 0);
   EXPECT_EQ(form_.hwnd(), nullptr);
   DWORD menu = 7, size = sizeof menu;
-  ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\Settings", "Menu",
+  ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\VOSKARA\\vskRegistryBrowser\\Settings", L"Menu",
                            RRF_RT_REG_DWORD, nullptr, &menu, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(menu, 0u);
@@ -1690,11 +2125,11 @@ TEST_F(BrowserTest, ClosingStoresTheMenuMarkAndSizesWhichComeBackClamped) {
   };
   for (const Case& c : {Case{250, 200, 250, 200}, Case{99999, 0xffffffff, -1, 20}}) {
     HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\frmRegBrowser", 0, nullptr,
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VOSKARA\\vskRegistryBrowser\\frmRegBrowser", 0, nullptr,
                                 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_SUCCESS);
-    ::RegSetValueExA(k, "tvRegistry.Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.width), 4);
-    ::RegSetValueExA(k, "lvRegistry.Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.height), 4);
+    ::RegSetValueExW(k, L"tvRegistry.Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.width), 4);
+    ::RegSetValueExW(k, L"lvRegistry.Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.height), 4);
     ::RegCloseKey(k);
     TfrmRegBrowser again;
     ASSERT_NE(again.Create(), nullptr);
@@ -1719,7 +2154,7 @@ TEST_F(BrowserTest, AStoredMenuMarkOfTheWrongTypeNeitherLosesNorOverwritesTheSto
     std::wstring error;
   };
   const Case cases[] = {
-      {"a string", REG_SZ, {'1', 0}, L"Invalid data type for 'Menu'"},
+      {"a string", REG_SZ, {'1', 0, 0, 0}, L"Invalid data type for 'Menu'"},
       {"eight bytes", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, L"Failed to get data for 'Menu'"},
   };
   for (const Case& c : cases) {
@@ -1729,17 +2164,18 @@ TEST_F(BrowserTest, AStoredMenuMarkOfTheWrongTypeNeitherLosesNorOverwritesTheSto
       ASSERT_TRUE(storage.WriteInt("tvRegistry.Width", 250));
       ASSERT_TRUE(storage.WriteInt("lvRegistry.Height", 200));
       for (const char* value : {"Placement.Left", "Placement.Top", "Placement.Right", "Placement.Bottom"})
-        ::RegDeleteKeyValueA(HKEY_CURRENT_USER, storage.KeyPath().c_str(), value);
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, win::WideFromUtf8(storage.KeyPath()).c_str(),
+                             win::WideFromUtf8(value).c_str());
       ASSERT_TRUE(storage.WriteInt("Placement.Left", 40));
       ASSERT_TRUE(storage.WriteInt("Placement.Top", 30));
       ASSERT_TRUE(storage.WriteInt("Placement.Right", 40 + 620));
       ASSERT_TRUE(storage.WriteInt("Placement.Bottom", 30 + 500));
     }
     HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VOSKARA\\vskRegistryBrowser\\Settings", 0, nullptr, 0,
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VOSKARA\\vskRegistryBrowser\\Settings", 0, nullptr, 0,
                                 KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_SUCCESS);
-    ::RegSetValueExA(k, "Menu", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    ::RegSetValueExW(k, L"Menu", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
     ::RegCloseKey(k);
 
     ui_.boxes.clear();
