@@ -133,6 +133,83 @@ HKEY RootKey(std::wstring_view name) {
   return nullptr;
 }
 
+// Waits for a started program and for every process it starts in turn. On
+// 64-bit Windows a 32-bit program that starts regedit.exe gets the one in
+// SysWOW64, which may hand the work to the 64-bit registry editor and end at
+// once: its own end says nothing about the export or import. The processes
+// share a job, and a thread of this object learns from the job's completion
+// port when the last of them has ended.
+class JobWait {
+ public:
+  JobWait() {
+    job_.Reset(::CreateJobObjectW(nullptr, nullptr));
+    port_.Reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    allEnded_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!job_ || !port_ || !allEnded_) return;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT port{};
+    port.CompletionKey = reinterpret_cast<PVOID>(kJobKey);
+    port.CompletionPort = port_.Get();
+    ready_ = ::SetInformationJobObject(job_.Get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port) != 0;
+  }
+
+  ~JobWait() {
+    if (!watcher_) return;
+    ::PostQueuedCompletionStatus(port_.Get(), 0, kStopKey, nullptr);
+    ::WaitForSingleObject(watcher_.Get(), INFINITE);
+  }
+
+  JobWait(const JobWait&) = delete;
+  JobWait& operator=(const JobWait&) = delete;
+
+  // Puts a process that has not run yet into the job; false when the system
+  // refuses (older Windows refuses a job for a program that is in one
+  // already), and then only that process can be waited for.
+  bool Take(HANDLE process) {
+    if (!ready_ || !::AssignProcessToJobObject(job_.Get(), process)) return false;
+    watcher_.Reset(::CreateThread(nullptr, 0, Watch, this, 0, nullptr));
+    return static_cast<bool>(watcher_);
+  }
+
+  // Signalled once no process of the job is left.
+  HANDLE AllEnded() const { return allEnded_.Get(); }
+
+ private:
+  static constexpr ULONG_PTR kJobKey = 1;
+  static constexpr ULONG_PTR kStopKey = 2;
+  // The system does not promise to deliver every job message: the count of
+  // the job's processes is looked at this often as well.
+  static constexpr DWORD kRecountMs = 500;
+
+  static DWORD WINAPI Watch(void* self) {
+    static_cast<JobWait*>(self)->Watch();
+    return 0;
+  }
+
+  void Watch() {
+    for (;;) {
+      DWORD message = 0;
+      ULONG_PTR key = 0;
+      OVERLAPPED* detail = nullptr;
+      const BOOL got = ::GetQueuedCompletionStatus(port_.Get(), &message, &key, &detail, kRecountMs);
+      if (got && key == kStopKey) return;
+      if (!got && detail == nullptr && ::GetLastError() != WAIT_TIMEOUT) break;  // the port is gone
+      if (got && key == kJobKey && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) break;
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION counts{};
+      if (::QueryInformationJobObject(job_.Get(), JobObjectBasicAccountingInformation, &counts, sizeof counts,
+                                      nullptr) &&
+          counts.ActiveProcesses == 0)
+        break;
+    }
+    ::SetEvent(allEnded_.Get());
+  }
+
+  UniqueKernelHandle job_;
+  UniqueKernelHandle port_;
+  UniqueKernelHandle allEnded_;
+  bool ready_ = false;
+  UniqueKernelHandle watcher_;
+};
+
 KeyRead ReadFailure(LONG result) { return result == ERROR_FILE_NOT_FOUND ? KeyRead::Missing : KeyRead::Unreadable; }
 
 std::uint64_t Ticks(const FILETIME& time) {
@@ -182,14 +259,19 @@ bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) 
   PROCESS_INFORMATION info{};
   // CreateProcessW may write into the command line, so it gets its own copy.
   std::wstring line = WideFromAnsi(commandLine);
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  // Waited for, it starts suspended: in the job before it can start anything.
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, wait ? CREATE_SUSPENDED : 0, nullptr, nullptr,
+                        &startup, &info))
     return false;
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);
   if (wait) {
+    JobWait job;
+    const bool all = job.Take(process.Get());
+    ::ResumeThread(thread.Get());
     // The registry editor may take a minute on a large registry: the
     // dialog and the wait window go on painting meanwhile.
-    pump_.WaitFor(process.Get());
+    pump_.WaitFor(all ? job.AllEnded() : process.Get());
   } else {
     // A program left running (the text editor) gets its window up, and
     // takes the foreground, before the next question appears: otherwise it

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
@@ -24,6 +25,7 @@ namespace vsk::reged::win {
 namespace {
 
 using test::BoxWatcher;
+using test::PumpMessages;
 using test::ReadAll;
 using test::TempWorkDir;
 using test::TestTree;
@@ -61,6 +63,54 @@ TEST_F(WinHostTest, RunWithoutWaitReturnsWhileTheProgramRuns) {
 TEST_F(WinHostTest, RunReportsAProgramThatCannotBeStarted) {
   EXPECT_FALSE(host.Run("kill.exe /f regedit.exe", WindowState::Minimized, true));
   EXPECT_FALSE(host.Run("no-such-program-vsk.exe", WindowState::Normal, false));
+}
+
+// The program started ends at once and leaves a second one running, as the
+// 32-bit registry editor of a 64-bit Windows leaves the 64-bit one doing the
+// work. The second ends only when a message handled during the wait lets it
+// go: Run must wait for it, and hand messages on meanwhile.
+constexpr UINT kLetGo = WM_APP + 1;
+
+LRESULT CALLBACK LetGoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kLetGo) {
+    ::SetEvent(reinterpret_cast<HANDLE>(wParam));
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(WinHostTest, RunWaitsForEveryProcessTheProgramStarts) {
+  const std::wstring name = L"vsk-reged-spawn-" + std::to_wstring(::GetCurrentProcessId());
+  UniqueKernelHandle gone(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-gone").c_str()));
+  UniqueKernelHandle go(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-go").c_str()));
+  UniqueKernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-done").c_str()));
+  ASSERT_TRUE(gone && go && done);
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = LetGoProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"vskRegedLetGo";
+  ::RegisterClassW(&windowClass);
+  UniqueWindow window(::CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        windowClass.hInstance, nullptr));
+  ASSERT_TRUE(window);
+  // Once the first program has ended, the message that lets the second go.
+  std::thread letGo([&] {
+    if (::WaitForSingleObject(gone.Get(), 60000) == WAIT_OBJECT_0)
+      ::PostMessageW(window.Get(), kLetGo, reinterpret_cast<WPARAM>(go.Get()), 0);
+  });
+
+  wchar_t self[MAX_PATH];
+  std::wstring helper(self, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+  helper.resize(helper.rfind(L'\\') + 1);
+  const bool started =
+      host.Run(AnsiFromWide(L"\"" + helper + L"reged_spawn_helper.exe\" " + name), WindowState::Normal, true);
+  const bool secondEnded = ::WaitForSingleObject(done.Get(), 0) == WAIT_OBJECT_0;
+  letGo.join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(::WaitForSingleObject(gone.Get(), 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "the first one has ended";
+  EXPECT_TRUE(secondEnded) << "Run returned while the second one still ran";
+  PumpMessages(nullptr);
 }
 
 TEST_F(WinHostTest, EnvironmentVariablesSetEmptyAndMissing) {
