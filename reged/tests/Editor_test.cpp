@@ -219,6 +219,23 @@ TEST(ExactBytes, TheUndoFileGivesBackTheRegistrysOwnBytes) {
   }
 }
 
+// A Clean's undo file names a key once above every value it deletes there,
+// an empty line after each: every one of them is read back, not the first
+// alone.
+TEST(ExactBytes, EveryValueBelowOneKeyLineIsGivenBackExactly) {
+  Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\K]", "\"dwzqv\"=dword:00000201", "\"keep\"=\"1\"",
+                   "\"nulzqv\"=\"a\"", ""}));
+  f.host.registry.Plant("HKEY_USERS\\T\\K", "dwzqv", {kRegDword, std::string("\x01\x02", 2)});
+  f.host.registry.Plant("HKEY_USERS\\T\\K", "nulzqv", {kRegSz, std::string("a\0\0\0b\0\0\0", 8)});
+  const std::string before = f.host.registry.Dump();
+  f.host.answers = {Answer::Yes};
+  f.editor.Clean("zqv");
+  const std::string undo = f.host.Get("ZQV.Backup.REG");
+  EXPECT_NE(undo.find("\"dwzqv\"=hex(4):01,02\r\n"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("\"nulzqv\"=hex(1):61,00,62,00\r\n"), std::string::npos) << undo;
+  EXPECT_EQ(f.Undo("ZQV.Backup.REG"), before);
+}
+
 // Bytes that no REG file makes the registry editor import exactly (a
 // string without its terminating NUL: the editor adds one): a key holding
 // such a value is not deleted, nor a key above it; such a value alone is
