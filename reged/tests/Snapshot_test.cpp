@@ -27,6 +27,7 @@ TEST(ResultFileName, ReplacesWhatAFileNameCannotHold) {
       {"a;b>c<d|e\"f", ".Replace.REG", "ABCDEF.Replace.REG"},
       {"a\\b c", ".Clean.REG", "A#B_C.Clean.REG"},
       {"\xE4nder", ".Export.REG", "\xE4NDER.Export.REG"},
+      {"o\nwelt\r\t\x01", ".Clean.REG", "O#WELT###.Clean.REG"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> search = PrepareSearchString(c.typed);
