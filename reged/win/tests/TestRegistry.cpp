@@ -1,6 +1,9 @@
 #include "reged/win/tests/TestRegistry.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
@@ -23,9 +26,104 @@ UniqueKey OpenUserKey(const std::string& path, bool create) {
 
 std::string UniqueToken(const char* prefix) {
   static unsigned counter = 0;
+  static const unsigned long start = ::GetTickCount() & 0xFFFFF;
   char text[64];
-  wsprintfA(text, "%s%lX%lX%u", prefix, ::GetCurrentProcessId(), ::GetTickCount() & 0xFFFFF, ++counter);
+  wsprintfA(text, "%s%08lX%05lX%04X", prefix, ::GetCurrentProcessId(), start, ++counter & 0xFFFF);
   return text;
+}
+
+namespace {
+
+// A name or path as the dump writes it: UTF-8, with backslashes, quotes and
+// control characters escaped so that no name can pass for another.
+std::string DumpText(std::wstring_view name, bool isPath) {
+  std::wstring escaped;
+  for (const wchar_t c : name) {
+    if (c < 0x20 || (!isPath && (c == L'\\' || c == L'"'))) {
+      wchar_t hex[8];
+      wsprintfW(hex, L"\\x%02X", static_cast<unsigned>(c));
+      escaped += hex;
+    } else {
+      escaped += c;
+    }
+  }
+  return Utf8FromWide(escaped);
+}
+
+bool RegistryOrder(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_LESS_THAN;
+}
+
+struct WideValue {
+  std::wstring name;
+  DWORD type;
+  std::string data;
+};
+
+void DumpKey(HKEY key, const std::wstring& path, std::string& out) {
+  DWORD subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;
+  if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values, &maxName, &maxData,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot read a key of the test tree");
+  out += "[" + DumpText(path, true) + "]\n";
+  // By the counts the key gave (some keys never answer "no more items");
+  // the sizes are those of the longest name and data, without terminator.
+  std::vector<WideValue> read;
+  for (DWORD i = 0; i < values; ++i) {
+    std::wstring name(static_cast<std::size_t>(maxName) + 1, L'\0');
+    std::string data(std::max<DWORD>(maxData, 1), '\0');
+    DWORD nameSize = static_cast<DWORD>(name.size());
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    if (::RegEnumValueW(key, i, name.data(), &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                        &dataSize) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot read a value of the test tree");
+    read.push_back({name.substr(0, nameSize), type, data.substr(0, dataSize)});
+  }
+  std::sort(read.begin(), read.end(), [](const WideValue& a, const WideValue& b) { return RegistryOrder(a.name, b.name); });
+  static const char* digits = "0123456789abcdef";
+  for (const WideValue& v : read) {
+    char head[32];
+    wsprintfA(head, "=hex(%lx):", v.type);
+    out += v.name.empty() ? "@" : "\"" + DumpText(v.name, false) + "\"";
+    out += head;
+    for (std::size_t i = 0; i < v.data.size(); ++i) {
+      const auto b = static_cast<unsigned char>(v.data[i]);
+      if (i != 0) out += ',';
+      out += digits[b >> 4];
+      out += digits[b & 15];
+    }
+    out += "\n";
+  }
+  std::vector<std::wstring> children;
+  for (DWORD i = 0; i < subKeys; ++i) {
+    std::wstring name(static_cast<std::size_t>(maxSubKey) + 1, L'\0');
+    DWORD nameSize = static_cast<DWORD>(name.size());
+    if (::RegEnumKeyExW(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot read a sub key of the test tree");
+    children.push_back(name.substr(0, nameSize));
+  }
+  std::sort(children.begin(), children.end(), RegistryOrder);
+  for (const std::wstring& child : children) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(key, child.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot open a sub key of the test tree");
+    UniqueKey owner(opened);
+    DumpKey(opened, path.empty() ? child : path + L"\\" + child, out);
+  }
+}
+
+}  // namespace
+
+std::string DumpUserTree(const std::string& subPath) {
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, WideFromUtf8(subPath).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return {};
+  UniqueKey key(opened);
+  std::string out;
+  DumpKey(key.Get(), L"", out);
+  return out;
 }
 
 TestTree::TestTree() : name_(UniqueToken("Vt")), subPath_("Software\\vsk-tests\\" + name_) {

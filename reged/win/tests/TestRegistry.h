@@ -16,9 +16,20 @@ struct RegValue {
   bool operator==(const RegValue&) const = default;
 };
 
-// A name no other key or value of the registry holds: prefix, process id
-// and a running number.
+// A name no other key or value of the registry holds: prefix, process id,
+// time and a running number. The tokens of one prefix in a process all have
+// one length, so none is part of another: a search for one never meets the
+// keys of another.
 std::string UniqueToken(const char* prefix);
+
+// The tree below a key of HKEY_CURRENT_USER (subPath in UTF-8) as the
+// registry holds it, read through the wide functions, as text: a line
+// "[path]" for each key (relative to the top, which is "[]"), below it its
+// values as name=hex(type):bytes, names in UTF-8 and quoted. Keys and values
+// stand in the order of their names as the registry compares them (Wine
+// keeps them sorted, Windows keeps values in the order they were made).
+// Empty when the key is not there.
+std::string DumpUserTree(const std::string& subPath);
 
 class TestTree {
  public:
