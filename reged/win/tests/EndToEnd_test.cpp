@@ -16,6 +16,7 @@
 
 #include "reged/Editor.h"
 #include "reged/Settings.h"
+#include "reged/SnapshotNotes.h"
 #include "reged/win/EditorSink.h"
 #include "reged/win/RegedDialog.h"
 #include "reged/win/WinHandles.h"
@@ -62,6 +63,26 @@ std::string LongBinary() {
   return bytes;
 }
 
+// A string value as the registry holds it, as test::DumpUserTree shows it.
+std::string DumpSz(const std::string& ascii) {
+  static const char* digits = "0123456789abcdef";
+  std::string out = "hex(1):";
+  for (const char c : ascii + '\0') {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[c & 15];
+    out += ",00,";
+  }
+  out.pop_back();
+  return out;
+}
+
+// What the box after an import says when it took place, for an import
+// that is the first of its run.
+std::wstring ImportedText(const std::string& result, const std::string& undo) {
+  return WideFromAnsi(result) + Wide(" wurde importiert.\r\rRückgängig machen: ") + WideFromAnsi(undo) +
+         L" importieren.";
+}
+
 // Answers the editor's boxes as a user would: the import and Quit
 // questions as the test says, every other question No, information OK.
 struct Answers {
@@ -100,12 +121,13 @@ class EditorEndToEnd : public ::testing::Test {
   void Type(int id, const std::string& ansi) { ::SetDlgItemTextA(dialog->Handle(), id, ansi.c_str()); }
   void Click(int id) { ::SendMessageW(::GetDlgItem(dialog->Handle(), id), BM_CLICK, 0, 0); }
 
-  // The registry editor's own export of the test tree.
-  std::string ExportTree(const std::string& file) {
-    host.Run("regedit.exe /e " + file + " " + tree.FullPath(), WindowState::Normal, true);
-    return ReadAll(file);
-  }
   void Import(const std::string& file) { host.Run("regedit.exe /s " + file, WindowState::Normal, true); }
+  // REG text with key lines relative to the test tree, written into the
+  // registry by the registry editor, as a user would.
+  void ImportIntoTree(const std::string& text) {
+    WriteFileBytes("tree.reg", test::UnicodeRegFile(text, tree.FullPath()));
+    Import("tree.reg");
+  }
 
   std::vector<std::wstring> Titles() const {
     std::vector<std::wstring> titles;
@@ -249,15 +271,17 @@ TEST_F(EditorEndToEnd, AfterAnImportTheRenewalAnswerDecidesWhatIsSearched) {
   answers.renewal = IDYES;  // the new one no longer does
   Click(kIdExport);
   auto seen = watcher->Seen();
-  ASSERT_EQ(seen.size(), 6u);
+  ASSERT_EQ(seen.size(), 7u);
   EXPECT_EQ(seen[2].title, L"vskRegEdit 1.0");
-  EXPECT_EQ(seen[2].text, Wide("Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
+  EXPECT_EQ(seen[2].text, ImportedText(search + ".Clean.REG", search + ".Backup.REG"));
+  EXPECT_EQ(seen[3].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[3].text, Wide("Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
                                "Aktuelle Registry neu einlesen?\r\rJA: Neuer Export (empfohlen)\r\r"
                                "NEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \r"
                                "keinen Einfluss auf die folgenden Aktionen hat."));
-  EXPECT_EQ(seen[3].title, Wide(("vskReged 1.0: Export " + search).c_str()));
-  EXPECT_EQ(seen[4].title, L"vskRegEdit 1.0");
-  EXPECT_EQ(seen[5].text, Wide(("Es gibt keinen Registry-Eintrag mit " + search).c_str()));
+  EXPECT_EQ(seen[4].title, Wide(("vskReged 1.0: Export " + search).c_str()));
+  EXPECT_EQ(seen[5].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[6].text, Wide(("Es gibt keinen Registry-Eintrag mit " + search).c_str()));
   EXPECT_FALSE(host.Exists(search + ".Export.REG"));
 }
 
@@ -296,6 +320,7 @@ TEST_F(EditorEndToEnd, ASecondCleanNeverTouchesTheFirstOnesUndoFile) {
   Type(kIdCleanText, token);
   Click(kIdClean);
   ASSERT_FALSE(tree.Get("", "Wert" + token)) << "imported";
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText(search + ".Clean.REG", undo));
   EXPECT_EQ(inFront, 1) << "the question stands in front of the text editor";
   const std::string first = ReadAll(undo);
   ASSERT_NE(first.find("\"Wert" + token + "\"=\"x\""), std::string::npos) << first;
@@ -326,13 +351,13 @@ TEST_F(EditorEndToEnd, ASecondReplaceKeepsTheFirstOnesUndoFile) {
   const std::string other = UniqueToken("Zs");
   tree.Set(token, "a", REG_SZ, std::string("1") + '\0');
   const std::string search = Upper(token);
-  const std::string before = ExportTree("before.reg");
 
   Type(kIdReplaceSearch, token);
   Type(kIdReplaceWith, other);
   Click(kIdReplace);
   ASSERT_TRUE(tree.HasKey(other));
   ASSERT_FALSE(tree.HasKey(token));
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText(search + ".Replace.REG", search + ".Backup.REG"));
   const std::string first = ReadAll(search + ".Backup.REG");
 
   // Renewed, nothing is left to replace; then a new key with the string.
@@ -340,14 +365,174 @@ TEST_F(EditorEndToEnd, ASecondReplaceKeepsTheFirstOnesUndoFile) {
   Click(kIdReplace);
   EXPECT_EQ(ReadAll(search + ".Backup.REG"), first);
   tree.Set(token, "b", REG_SZ, std::string("2") + '\0');
-  const std::string middle = ExportTree("middle.reg");
+  const std::string middle = tree.Dump();
   Click(kIdReplace);
   EXPECT_EQ(tree.Get(other, "b"), (RegValue{REG_SZ, std::string("2") + '\0'}));
   EXPECT_EQ(ReadAll(search + ".Backup.REG"), first);
   ASSERT_TRUE(host.Exists(search + ".Backup.2.REG"));
+  // The later import is to be undone first.
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText(search + ".Replace.REG", search + ".Backup.2.REG") +
+                                             Wide("\rFrühere Importe danach, vom neuesten zum ältesten: ") +
+                                             WideFromAnsi(search + ".Backup.REG"));
 
   Import(search + ".Backup.2.REG");
-  EXPECT_EQ(ExportTree("after.reg"), middle);
+  EXPECT_EQ(tree.Dump(), middle);
+}
+
+// Export makes the snapshot; then the registry editor adds a value and a
+// sub key to the key a Replace renames. The Replace makes the snapshot anew,
+// without a question: the renamed key holds all of it, and its undo file
+// gives it all back.
+TEST_F(EditorEndToEnd, AReplaceAfterTheRegistryChangedTakesTheChangeAlong) {
+  const std::string app = UniqueToken("Zqstaleapp");
+  const std::string tool = UniqueToken("ZqTool");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  ASSERT_TRUE(host.Exists(search + ".Export.REG"));
+  ImportIntoTree("[" + app + "]\n\"b\"=\"2\"\n[" + app + "\\New]\n\"n\"=\"3\"\n");
+  const std::string before = tree.Dump();
+
+  Type(kIdReplaceSearch, app);
+  Type(kIdReplaceWith, tool);
+  Click(kIdReplace);
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_EQ(Titles(), (std::vector<std::wstring>{WideFromAnsi("vskReged 1.0: Export " + search),
+                                                 WideFromAnsi("vskReged 1.0: Replace " + search),
+                                                 WideFromAnsi("vskRegEdit 1.0: Replace " + search), L"vskRegEdit 1.0"}))
+      << "no question before the new snapshot";
+  EXPECT_NE(seen[1].text.find(Wide(" 2 Schlüssel")), std::wstring::npos) << Utf8FromWide(seen[1].text);
+  EXPECT_EQ(seen[3].text, ImportedText(search + ".Replace.REG", search + ".Backup.REG"));
+  EXPECT_EQ(tree.Dump(), "[]\n[" + tool + "]\n\"a\"=" + DumpSz("1") + "\n\"b\"=" + DumpSz("2") + "\n[" + tool +
+                             "\\New]\n\"n\"=" + DumpSz("3") + "\n");
+  Import(search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+}
+
+// A snapshot cut short (the registry editor killed, the disk full), in the
+// REGEDIT4 form or the Unicode one, after a value or inside a line, is never
+// used, even with notes that fit it beside it: Export shows the registry as
+// it is, and a Clean's undo file gives back all of the key.
+TEST_F(EditorEndToEnd, ASnapshotCutShortIsMadeAnew) {
+  const std::string app = UniqueToken("Zqcut");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n\"b\"=\"2\"\n[" + app + "\\Sub]\n\"c\"=\"3\"\n");
+  const std::string before = tree.Dump();
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  // This run's snapshot, cut in the key's section after its first value.
+  const std::string whole = ReadAll("!ALL.REG");
+  const std::size_t section = whole.find("\\" + app + "]\r\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t afterValue = whole.find("\"a\"=\"1\"\r\n", section) + 9;
+  ASSERT_LT(afterValue, whole.size());
+  const auto unicode = [](const std::string& regedit4) {
+    const std::wstring text = WideFromAnsi("Windows Registry Editor Version 5.00" + regedit4.substr(8));
+    return std::string("\xFF\xFE", 2) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  };
+  struct Cut {
+    const char* name;
+    std::string snapshot;
+    bool clean;  // else Export
+  };
+  const std::vector<Cut> cuts = {
+      {"REGEDIT4 after a value", whole.substr(0, afterValue), true},
+      {"REGEDIT4 inside a line", whole.substr(0, afterValue + 2), false},
+      {"Unicode after a value", unicode(whole.substr(0, afterValue)), false},
+      {"Unicode inside a line", unicode(whole.substr(0, afterValue + 2)), true},
+  };
+  int undoFiles = 0;
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    WriteFileBytes("!ALL.REG", cut.snapshot);
+    WriteFileBytes(kNotesFile, SnapshotNotes().Serialize(cut.snapshot.size()));
+    if (!cut.clean) {
+      ASSERT_TRUE(host.Delete(search + ".Export.REG"));
+      Click(kIdExport);
+      const std::string exported = ReadAll(search + ".Export.REG");
+      EXPECT_NE(exported.find("\"b\"=\"2\"\r\n"), std::string::npos) << exported;
+      EXPECT_NE(exported.find("\\" + app + "\\Sub]\r\n\"c\"=\"3\"\r\n"), std::string::npos) << exported;
+      continue;
+    }
+    Type(kIdCleanText, app);
+    Click(kIdClean);
+    // An undo file is never overwritten: the second is NAME.Backup.2.REG.
+    const std::string undo = search + ".Backup" + (undoFiles++ == 0 ? "" : "." + std::to_string(undoFiles)) + ".REG";
+    EXPECT_TRUE(StartsWith(watcher->Seen().back().text, ImportedText(search + ".Clean.REG", undo)))
+        << Utf8FromWide(watcher->Seen().back().text);
+    EXPECT_EQ(tree.Dump(), "[]\n");
+    ASSERT_TRUE(host.Exists(undo)) << undo;
+    Import(undo);
+    EXPECT_EQ(tree.Dump(), before);
+  }
+}
+
+// The notes say which sections the snapshot does not hold faithfully:
+// without them the snapshot is made anew, and a key whose text has
+// characters outside the code page is still left alone.
+TEST_F(EditorEndToEnd, NotesDeletedWhileTheProgramRunsMakeTheSnapshotAnew) {
+  const std::string app = UniqueToken("Zqnotes");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "Lodz]\n\"v\"=\"Grüße Łódź " + app + "\"\n[" + app + "Plain]\n\"w\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  const std::string plain = "[" + app + "Plain]\n\"w\"=" + DumpSz("1") + "\n";
+  ASSERT_NE(before.find(plain), std::string::npos) << before;
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  ASSERT_TRUE(::DeleteFileW(Wide(kNotesFile).c_str()));
+
+  Type(kIdCleanText, app);
+  Click(kIdClean);
+  EXPECT_TRUE(host.Exists(kNotesFile));
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_NE(seen[1].text.find(Wide(" 1 Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des "
+                                   "ANSI-Zeichensatzes")),
+            std::wstring::npos)
+      << Utf8FromWide(seen[1].text);
+  std::string after = before;
+  after.erase(after.find(plain), plain.size());
+  EXPECT_EQ(tree.Dump(), after);
+  Import(search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+}
+
+// "CON.anything" is the console to Windows, and every "NUL.anything"
+// exists: such names get files of their own, and a search for a free undo
+// name cannot hang. "con" and "nul" meet keys all over the registry and are
+// searched by Export only, which just reads; Clean and Replace act on a
+// device name followed by the test's token.
+TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
+  const std::string app = UniqueToken("Zqdev");
+  const std::string moved = UniqueToken("Zqmoved");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"v\"=\"a con b nul c\"\n\"w\"=\"con." + app + "\"\n[com1." + app + "]\n\"x\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  for (const char* device : {"con", "nul"}) {
+    Type(kIdExportText, device);
+    Click(kIdExport);
+    const std::string exported = ReadAll("_" + Upper(device) + ".Export.REG");
+    EXPECT_NE(exported.find("\"v\"=\"a con b nul c\"\r\n"), std::string::npos) << device;
+  }
+
+  Type(kIdCleanText, "con." + app);
+  Click(kIdClean);
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText("_CON." + search + ".Clean.REG", "_CON." + search + ".Backup.REG"));
+  EXPECT_FALSE(tree.Get(app, "w"));
+  Import("_CON." + search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+
+  Type(kIdReplaceSearch, "com1." + app);
+  Type(kIdReplaceWith, moved);
+  Click(kIdReplace);
+  EXPECT_NE(watcher->Seen().back().text.find(Wide("Rückgängig machen: ") + WideFromAnsi("_COM1." + search + ".Backup.REG")),
+            std::wstring::npos)
+      << Utf8FromWide(watcher->Seen().back().text);
+  EXPECT_TRUE(tree.HasKey(moved));
+  EXPECT_FALSE(tree.HasKey("com1." + app));
+  Import("_COM1." + search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
 }
 
 // Jump names the top of the registry editor's tree as the editor's own

@@ -34,6 +34,7 @@ using test::BoxWatcher;
 using test::ReadAll;
 using test::SeenBox;
 using test::TempWorkDir;
+using test::UnicodeRegFile;
 using test::UniqueToken;
 using test::Wide;
 using test::WriteFileBytes;
@@ -343,24 +344,6 @@ void ForEachLine(const std::string& text, Each&& each) {
     each(text.substr(pos, end - pos));
     pos = end + 1;
   }
-}
-
-// A tree as a Unicode REG file below rootPath, as the registry editor
-// imports it.
-std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath) {
-  std::string text = "Windows Registry Editor Version 5.00\r\n";
-  ForEachLine(tree, [&](const std::string& line) {
-    if (!line.empty() && line[0] == '[') {
-      const std::string rel = line.substr(1, line.size() - 2);
-      text += "\r\n[" + rootPath + (rel.empty() ? "" : "\\" + rel) + "]\r\n";
-    } else {
-      text += line + "\r\n";
-    }
-  });
-  const std::wstring wide = WideFromUtf8(text);
-  std::string bytes("\xFF\xFE", 2);
-  bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-  return bytes + std::string("\r\0\n\0", 4);
 }
 
 // What the registry editor made of a tree is what the table says: every

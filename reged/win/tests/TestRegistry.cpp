@@ -163,6 +163,26 @@ std::optional<RegValue> TestTree::Get(const std::string& key, const std::string&
   return ReadUserValue(Path(key), name);
 }
 
+std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath) {
+  std::string text = "Windows Registry Editor Version 5.00\r\n";
+  for (std::size_t pos = 0; pos < tree.size();) {
+    std::size_t end = tree.find('\n', pos);
+    if (end == std::string::npos) end = tree.size();
+    const std::string line = tree.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line[0] == '[') {
+      const std::string rel = line.substr(1, line.size() - 2);
+      text += "\r\n[" + rootPath + (rel.empty() ? "" : "\\" + rel) + "]\r\n";
+    } else {
+      text += line + "\r\n";
+    }
+  }
+  const std::wstring wide = WideFromUtf8(text);
+  std::string bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  return bytes + std::string("\r\0\n\0", 4);
+}
+
 std::optional<RegValue> ReadUserValue(const std::string& key, const std::string& name) {
   UniqueKey handle = OpenUserKey(key, false);
   if (!handle) return std::nullopt;

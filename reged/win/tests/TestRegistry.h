@@ -50,12 +50,21 @@ class TestTree {
   void MakeKey(const std::string& key);
   bool HasKey(const std::string& key) const;
   std::optional<RegValue> Get(const std::string& key, const std::string& name) const;
+  // The whole tree as DumpUserTree gives it.
+  std::string Dump() const { return DumpUserTree(subPath_); }
 
  private:
   std::string Path(const std::string& key) const { return key.empty() ? subPath_ : subPath_ + "\\" + key; }
   std::string name_;
   std::string subPath_;
 };
+
+// A tree as a Unicode REG file ("Windows Registry Editor Version 5.00"
+// after a byte-order mark), as the registry editor imports it. tree is REG
+// text in UTF-8, lines ended by LF, with key lines relative to rootPath
+// ("[]" is rootPath itself, "[a\\b]" a key below it); rootPath begins with a
+// long root name.
+std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath);
 
 // A value anywhere under HKEY_CURRENT_USER.
 std::optional<RegValue> ReadUserValue(const std::string& key, const std::string& name);
