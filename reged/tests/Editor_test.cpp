@@ -502,6 +502,43 @@ TEST(Reporting, TheUserLearnsWhetherTheImportTookPlace) {
   }
 }
 
+// A result file that another program locks once it is shown cannot be
+// imported, since the registry editor cannot read it: the user learns at
+// once that the import did not take place, and the snapshot is not stale.
+TEST(Reporting, AResultFileLockedBeforeTheImportIsNotImported) {
+  struct Host : FakeHost {
+    std::string lockOnQuestion;
+    Answer Message(const std::string& text, const std::string& title, Buttons buttons) override {
+      if (buttons == Buttons::YesNo) failRead.insert(Fold(lockOnQuestion));
+      return FakeHost::Message(text, title, buttons);
+    }
+  };
+  for (const bool replace : {false, true}) {
+    Host host;
+    host.regedit = true;
+    host.registry.Load(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqlKey]", "\"v\"=\"1\"", ""}));
+    const std::string file = replace ? "ZQL.Replace.REG" : "ZQL.Clean.REG";
+    host.lockOnQuestion = file;
+    const std::string before = host.registry.Dump();
+    Editor editor(host, {});
+    host.answers = {Answer::Yes};
+    if (replace) {
+      editor.Replace("zql", "ZqM");
+    } else {
+      editor.Clean("zql");
+    }
+    EXPECT_EQ(host.Messages().back().text,
+              Ansi("Der Import von ") + file +
+                  Ansi(" hat nicht stattgefunden: Die Registry ist unverändert.\rDie Datei bleibt erhalten."))
+        << file;
+    EXPECT_EQ(Exports(host), 1) << file << ": no new snapshot";
+    EXPECT_FALSE(Imported(host, file)) << file;
+    EXPECT_FALSE(editor.Stale()) << file;
+    EXPECT_EQ(host.registry.Dump(), before) << file;
+    EXPECT_EQ(host.Has("ZQL.Backup.REG"), !replace) << file << ": Replace names its undo file only for an import";
+  }
+}
+
 // After each import the user learns its undo file; where earlier imports
 // of the run have theirs, that they go back newest first.
 TEST(Reporting, TheUndoFilesAreNamedNewestFirst) {
