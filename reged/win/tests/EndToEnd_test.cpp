@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -535,6 +536,164 @@ TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
   EXPECT_EQ(tree.Dump(), before);
 }
 
+// What the box says about a file that could not be written.
+std::wstring WriteFailedText(const std::string& file, bool import) {
+  return Wide("Die Datei ") + WideFromAnsi(file) + Wide(" konnte nicht vollständig geschrieben werden.\r") +
+         Wide(import ? "Es wird nichts importiert." : "Das Ergebnis kann nicht angezeigt werden.");
+}
+
+// A folder no file can be made in, for as long as the object lives. Wine
+// keeps no read-only attribute for a folder, but the Unix file system's
+// rules hold: the folder's write permission is taken away and, since that
+// does not stop root (as the tests may run), its immutable attribute set,
+// by a Unix shell that Wine starts as it starts a Windows program. Such a
+// process gives no handle to wait on: it leaves a file beside the folder
+// when it is done.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::wstring& folder) : folder_(folder), unix_(UnixPath(folder)) {
+    if (unix_.empty()) return;
+    made_ = Shell("chmod a-w '" + unix_ + "'; chattr +i '" + unix_ + "' 2>/dev/null") && !Writable();
+  }
+  ~ReadOnlyFolder() {
+    if (!unix_.empty()) Shell("chattr -i '" + unix_ + "' 2>/dev/null; chmod u+w '" + unix_ + "'");
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool Made() const { return made_; }
+
+ private:
+  static std::string UnixPath(const std::wstring& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    if (!found) return {};
+    char* unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(path.c_str());
+    if (!unix) return {};
+    std::string out(unix);
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return out;
+  }
+
+  // Runs commands and waits until they are done; false when they did not
+  // run.
+  bool Shell(const std::string& commands) const {
+    const std::wstring done = folder_ + L".done";
+    ::DeleteFileW(done.c_str());
+    std::wstring line = WideFromUtf8("/bin/sh -c \"" + commands + "; touch '" + unix_ + ".done'\"");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+      return false;
+    UniqueKernelHandle process(info.hProcess);
+    UniqueKernelHandle thread(info.hThread);
+    for (int i = 0; i < 1500 && ::GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) ::Sleep(20);
+    return ::DeleteFileW(done.c_str()) != 0;
+  }
+
+  bool Writable() const {
+    UniqueFileHandle probe(::CreateFileW((folder_ + L"\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(probe);
+  }
+
+  std::wstring folder_;
+  std::string unix_;
+  bool made_ = false;
+};
+
+// In a working folder that has become read-only since the snapshot was
+// made, no command can write its file: each says so, and nothing is
+// imported.
+TEST_F(EditorEndToEnd, AReadOnlyFolderIsReportedAndNothingIsImported) {
+  const std::string app = UniqueToken("Zqro");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  // A file that is there could still be written.
+  ASSERT_TRUE(host.Delete(search + ".Export.REG"));
+  const std::size_t shown = watcher->Seen().size();
+  {
+    ReadOnlyFolder readOnly(dir.Path());
+    if (!readOnly.Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+    Type(kIdCleanText, app);
+    Click(kIdClean);
+    Type(kIdReplaceSearch, app);
+    Type(kIdReplaceWith, UniqueToken("Zqnew"));
+    Click(kIdReplace);
+    Click(kIdExport);
+  }
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), shown + 3);
+  EXPECT_EQ(seen[shown].text, WriteFailedText(search + ".Clean.REG", true));
+  EXPECT_EQ(seen[shown + 1].text, WriteFailedText(search + ".Replace.REG", true));
+  EXPECT_EQ(seen[shown + 2].text, WriteFailedText(search + ".Export.REG", false));
+  EXPECT_EQ(tree.Dump(), before);
+  EXPECT_TRUE(host.Find("*.Backup*").empty());
+}
+
+// A result file another program holds open without sharing cannot be
+// written: reported, nothing imported. Locked between the question and the
+// import, the registry editor cannot read it: the import did not take
+// place, the user is told, and the snapshot is still current.
+TEST_F(EditorEndToEnd, ALockedResultFileIsReportedAndNothingIsImported) {
+  const std::string app = UniqueToken("Zqlock");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  const auto lock = [](const std::string& file) {
+    return UniqueFileHandle(::CreateFileW(WideFromAnsi(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  };
+  std::size_t shown = watcher->Seen().size();
+  for (const char* suffix : {".Clean.REG", ".Replace.REG", ".Export.REG"}) {
+    UniqueFileHandle locked = lock(search + suffix);
+    ASSERT_TRUE(locked);
+    if (suffix[1] == 'C') {
+      Type(kIdCleanText, app);
+      Click(kIdClean);
+    } else if (suffix[1] == 'R') {
+      Type(kIdReplaceSearch, app);
+      Type(kIdReplaceWith, UniqueToken("Zqnew"));
+      Click(kIdReplace);
+    } else {
+      Click(kIdExport);
+    }
+    const std::vector<SeenBox> seen = watcher->Seen();
+    ASSERT_EQ(seen.size(), shown + 1) << suffix;
+    EXPECT_EQ(seen.back().text, WriteFailedText(search + suffix, suffix[1] != 'E'));
+    shown = seen.size();
+  }
+  EXPECT_EQ(tree.Dump(), before);
+  ASSERT_TRUE(host.Delete(search + ".Clean.REG"));
+
+  UniqueFileHandle locked;
+  watcher = std::make_unique<BoxWatcher>(
+      [&](HWND box, const SeenBox& seen) {
+        if (StartsWith(seen.title, L"vskRegEdit 1.0: Clean")) {
+          locked = lock(search + ".Clean.REG");
+          return IDYES;
+        }
+        return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
+      },
+      std::vector<HWND>{dialog->Handle()});
+  Type(kIdCleanText, app);
+  Click(kIdClean);
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_TRUE(locked) << "locked when the question came";
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().text, Wide("Der Import von ") + WideFromAnsi(search) +
+                                  Wide(".Clean.REG hat nicht stattgefunden: Die Registry ist unverändert.\r"
+                                       "Die Datei bleibt erhalten."));
+  EXPECT_FALSE(editor->Stale());
+  EXPECT_EQ(tree.Dump(), before);
+}
+
 // Jump names the top of the registry editor's tree as the editor's own
 // "Lastkey" value does: "Arbeitsplatz" when there is none, the first name
 // of a path that begins with one ("Computer"), none at all where the value
@@ -702,6 +861,135 @@ TEST(ProgramEndToEnd, StartsAfterTheSettingsFileAndQuitCleansUp) {
   EXPECT_FALSE(host.Exists("!ALL.REG"));
   EXPECT_FALSE(host.Exists("A.Export.REG"));
   EXPECT_TRUE(host.Exists("A.Replace.REG"));
+}
+
+// The real program, started in the current directory, its boxes answered
+// by decide and its dialog driven from outside as a user would drive it.
+// It is ended with the object if it still runs.
+class RunningProgram {
+ public:
+  using Decide = std::function<int(const SeenBox&)>;
+  explicit RunningProgram(Decide decide) {
+    const std::wstring program = ProgramPath();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // Suspended until the watcher knows the process.
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                          nullptr, &startup, &info))
+      return;
+    process_.Reset(info.hProcess);
+    UniqueKernelHandle thread(info.hThread);
+    processId_ = info.dwProcessId;
+    // The main dialog is a "#32770" window too: it is seen, never clicked.
+    watcher_ = std::make_unique<BoxWatcher>(
+        [decide](HWND, const SeenBox& box) { return box.title == L"vskRegistry-Editor 1.0" ? -1 : decide(box); },
+        std::vector<HWND>{}, processId_);
+    ::ResumeThread(thread.Get());
+  }
+  ~RunningProgram() { Kill(); }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // The main dialog once it is on screen; null when it does not come.
+  HWND Dialog() {
+    for (int i = 0; i < 600 && process_ && !dialog_; ++i) {
+      HWND found = ::FindWindowW(L"#32770", L"vskRegistry-Editor 1.0");
+      DWORD owner = 0;
+      if (found) ::GetWindowThreadProcessId(found, &owner);
+      if (found && owner == processId_ && ::IsWindowVisible(found)) {
+        dialog_ = found;
+      } else {
+        ::Sleep(50);
+      }
+    }
+    return dialog_;
+  }
+
+  // Types into a field and clicks a button. What the button sends its
+  // dialog is posted: a BM_CLICK would first have Wine activate the dialog
+  // of another process, which can drop the click.
+  void Command(int field, const std::string& ansi, int button) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(::GetDlgItem(dialog_, field), WM_SETTEXT, 0,
+                          reinterpret_cast<LPARAM>(WideFromAnsi(ansi).c_str()), SMTO_NORMAL, 30000, &ignored);
+    ::PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog_, button)));
+  }
+
+  // Waits until a box the test looks for has been seen; false when none
+  // comes within minutes (a snapshot takes seconds).
+  bool WaitForBox(const std::function<bool(const SeenBox&)>& wanted) const {
+    for (int i = 0; i < 6000; ++i) {
+      for (const SeenBox& box : watcher_->Seen())
+        if (wanted(box)) return true;
+      ::Sleep(50);
+    }
+    return false;
+  }
+
+  std::vector<SeenBox> Seen() const { return watcher_->Seen(); }
+
+  void Kill() {
+    watcher_.reset();
+    if (process_ && ::WaitForSingleObject(process_.Get(), 0) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process_.Get(), 1);
+      ::WaitForSingleObject(process_.Get(), 30000);
+    }
+    process_.Reset();
+  }
+
+ private:
+  UniqueKernelHandle process_;
+  DWORD processId_ = 0;
+  HWND dialog_ = nullptr;
+  std::unique_ptr<BoxWatcher> watcher_;
+};
+
+// A run killed after it made its snapshot leaves the snapshot and its
+// notes behind. The next run makes a snapshot of its own before it acts:
+// a Clean's undo file gives back what was written in between.
+TEST(ProgramEndToEnd, ASnapshotLeftByAKilledRunIsMadeAnewBeforeItIsActedOn) {
+  TempWorkDir dir;
+  TestTree tree;
+  WinHost host;
+  WriteFileBytes("vskReged.ini", "/SILENT=1\r\n");
+  const auto importIntoTree = [&](const std::string& text) {
+    WriteFileBytes("tree.reg", test::UnicodeRegFile(text, tree.FullPath()));
+    host.Run("regedit.exe /s tree.reg", WindowState::Normal, true);
+  };
+  const std::string app = UniqueToken("Zqkilled");
+  const std::string search = Upper(app);
+  importIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  {
+    RunningProgram first([](const SeenBox&) { return IDOK; });
+    ASSERT_TRUE(first.Dialog());
+    first.Command(kIdExportText, app, kIdExport);
+    ASSERT_TRUE(first.WaitForBox([&](const SeenBox& box) {
+      return box.title == WideFromAnsi("vskReged 1.0: Export " + search);
+    }));
+    first.Kill();
+  }
+  ASSERT_TRUE(host.Exists("!ALL.REG"));
+  ASSERT_TRUE(host.Exists(kNotesFile));
+  importIntoTree("[" + app + "]\n\"b\"=\"2\"\n[" + app + "\\New]\n\"n\"=\"3\"\n");
+  const std::string before = tree.Dump();
+
+  std::vector<SeenBox> seen;
+  {
+    RunningProgram second(
+        [](const SeenBox& box) { return StartsWith(box.title, L"vskRegEdit 1.0: Clean") ? IDYES : IDOK; });
+    ASSERT_TRUE(second.Dialog());
+    second.Command(kIdCleanText, app, kIdClean);
+    ASSERT_TRUE(second.WaitForBox([](const SeenBox& box) { return box.title == L"vskRegEdit 1.0"; }));
+    seen = second.Seen();
+  }
+  EXPECT_EQ(seen.back().text, ImportedText(search + ".Clean.REG", search + ".Backup.REG"));
+  EXPECT_EQ(tree.Dump(), "[]\n");
+  host.Run("regedit.exe /s " + search + ".Backup.REG", WindowState::Normal, true);
+  EXPECT_EQ(tree.Dump(), before);
+  host.Run("taskkill.exe /f /im notepad.exe", WindowState::Minimized, true);
 }
 
 }  // namespace
