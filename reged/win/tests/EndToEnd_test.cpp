@@ -650,23 +650,23 @@ TEST_F(EditorEndToEnd, ALockedResultFileIsReportedAndNothingIsImported) {
     return UniqueFileHandle(::CreateFileW(WideFromAnsi(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   };
+  struct Case {
+    const char* suffix;
+    int button;
+    bool imports;  // else Export, which shows its file
+  };
+  Type(kIdCleanText, app);
+  Type(kIdReplaceSearch, app);
+  Type(kIdReplaceWith, UniqueToken("Zqnew"));
   std::size_t shown = watcher->Seen().size();
-  for (const char* suffix : {".Clean.REG", ".Replace.REG", ".Export.REG"}) {
-    UniqueFileHandle locked = lock(search + suffix);
+  for (const Case& c : {Case{".Clean.REG", kIdClean, true}, Case{".Replace.REG", kIdReplace, true},
+                        Case{".Export.REG", kIdExport, false}}) {
+    UniqueFileHandle locked = lock(search + c.suffix);
     ASSERT_TRUE(locked);
-    if (suffix[1] == 'C') {
-      Type(kIdCleanText, app);
-      Click(kIdClean);
-    } else if (suffix[1] == 'R') {
-      Type(kIdReplaceSearch, app);
-      Type(kIdReplaceWith, UniqueToken("Zqnew"));
-      Click(kIdReplace);
-    } else {
-      Click(kIdExport);
-    }
+    Click(c.button);
     const std::vector<SeenBox> seen = watcher->Seen();
-    ASSERT_EQ(seen.size(), shown + 1) << suffix;
-    EXPECT_EQ(seen.back().text, WriteFailedText(search + suffix, suffix[1] != 'E'));
+    ASSERT_EQ(seen.size(), shown + 1) << c.suffix;
+    EXPECT_EQ(seen.back().text, WriteFailedText(search + c.suffix, c.imports));
     shown = seen.size();
   }
   EXPECT_EQ(tree.Dump(), before);
@@ -682,11 +682,10 @@ TEST_F(EditorEndToEnd, ALockedResultFileIsReportedAndNothingIsImported) {
         return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
       },
       std::vector<HWND>{dialog->Handle()});
-  Type(kIdCleanText, app);
   Click(kIdClean);
   const std::vector<SeenBox> seen = watcher->Seen();
   ASSERT_TRUE(locked) << "locked when the question came";
-  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.size(), 3u) << "the counts, the question, what happened";
   EXPECT_EQ(seen.back().text, Wide("Der Import von ") + WideFromAnsi(search) +
                                   Wide(".Clean.REG hat nicht stattgefunden: Die Registry ist unverändert.\r"
                                        "Die Datei bleibt erhalten."));
