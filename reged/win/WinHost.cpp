@@ -149,7 +149,8 @@ class JobWait {
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT port{};
     port.CompletionKey = reinterpret_cast<PVOID>(kJobKey);
     port.CompletionPort = port_.Get();
-    ready_ = ::SetInformationJobObject(job_.Get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port) != 0;
+    ready_ =
+        ::SetInformationJobObject(job_.Get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port) != 0;
   }
 
   ~JobWait() {

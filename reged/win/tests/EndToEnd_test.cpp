@@ -508,7 +508,8 @@ TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
   const std::string app = UniqueToken("Zqdev");
   const std::string moved = UniqueToken("Zqmoved");
   const std::string search = Upper(app);
-  ImportIntoTree("[" + app + "]\n\"v\"=\"a con b nul c\"\n\"w\"=\"con." + app + "\"\n[com1." + app + "]\n\"x\"=\"1\"\n");
+  ImportIntoTree("[" + app + "]\n\"v\"=\"a con b nul c\"\n\"w\"=\"con." + app + "\"\n[com1." + app +
+                 "]\n\"x\"=\"1\"\n");
   const std::string before = tree.Dump();
   for (const char* device : {"con", "nul"}) {
     Type(kIdExportText, device);
@@ -519,7 +520,8 @@ TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
 
   Type(kIdCleanText, "con." + app);
   Click(kIdClean);
-  EXPECT_EQ(watcher->Seen().back().text, ImportedText("_CON." + search + ".Clean.REG", "_CON." + search + ".Backup.REG"));
+  EXPECT_EQ(watcher->Seen().back().text,
+            ImportedText("_CON." + search + ".Clean.REG", "_CON." + search + ".Backup.REG"));
   EXPECT_FALSE(tree.Get(app, "w"));
   Import("_CON." + search + ".Backup.REG");
   EXPECT_EQ(tree.Dump(), before);
@@ -527,8 +529,9 @@ TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
   Type(kIdReplaceSearch, "com1." + app);
   Type(kIdReplaceWith, moved);
   Click(kIdReplace);
-  EXPECT_NE(watcher->Seen().back().text.find(Wide("Rückgängig machen: ") + WideFromAnsi("_COM1." + search + ".Backup.REG")),
-            std::wstring::npos)
+  EXPECT_NE(
+      watcher->Seen().back().text.find(Wide("Rückgängig machen: ") + WideFromAnsi("_COM1." + search + ".Backup.REG")),
+      std::wstring::npos)
       << Utf8FromWide(watcher->Seen().back().text);
   EXPECT_TRUE(tree.HasKey(moved));
   EXPECT_FALSE(tree.HasKey("com1." + app));
@@ -965,9 +968,8 @@ TEST(ProgramEndToEnd, ASnapshotLeftByAKilledRunIsMadeAnewBeforeItIsActedOn) {
     RunningProgram first([](const SeenBox&) { return IDOK; });
     ASSERT_TRUE(first.Dialog());
     first.Command(kIdExportText, app, kIdExport);
-    ASSERT_TRUE(first.WaitForBox([&](const SeenBox& box) {
-      return box.title == WideFromAnsi("vskReged 1.0: Export " + search);
-    }));
+    ASSERT_TRUE(first.WaitForBox(
+        [&](const SeenBox& box) { return box.title == WideFromAnsi("vskReged 1.0: Export " + search); }));
     first.Kill();
   }
   ASSERT_TRUE(host.Exists("!ALL.REG"));

@@ -24,20 +24,20 @@ UniqueKernelHandle OpenNamedEvent(const std::wstring& name) {
 
 int StartSecond(const std::wstring& name) {
   HANDLE self = nullptr;
-  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &self, SYNCHRONIZE,
-                         TRUE, 0))
+  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &self, SYNCHRONIZE, TRUE,
+                         0))
     return 2;
   UniqueKernelHandle owner(self);
   wchar_t program[MAX_PATH];
   ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-  std::wstring line = L"\"" + std::wstring(program) + L"\" " + name + L" " +
-                      std::to_wstring(reinterpret_cast<ULONG_PTR>(self));
+  std::wstring line =
+      L"\"" + std::wstring(program) + L"\" " + name + L" " + std::to_wstring(reinterpret_cast<ULONG_PTR>(self));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return 3;
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  UniqueKernelHandle second(info.hProcess);
+  UniqueKernelHandle thread(info.hThread);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "reged/win/tests/TestRegistry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ std::string UniqueToken(const char* prefix) {
   static unsigned counter = 0;
   static const unsigned long start = ::GetTickCount() & 0xFFFFF;
   char text[64];
-  wsprintfA(text, "%s%08lX%05lX%04X", prefix, ::GetCurrentProcessId(), start, ++counter & 0xFFFF);
+  std::snprintf(text, sizeof text, "%s%08lX%05lX%04X", prefix, ::GetCurrentProcessId(), start, ++counter & 0xFFFF);
   return text;
 }
 
@@ -81,11 +82,12 @@ void DumpKey(HKEY key, const std::wstring& path, std::string& out) {
       throw std::runtime_error("cannot read a value of the test tree");
     read.push_back({name.substr(0, nameSize), type, data.substr(0, dataSize)});
   }
-  std::sort(read.begin(), read.end(), [](const WideValue& a, const WideValue& b) { return RegistryOrder(a.name, b.name); });
+  std::sort(read.begin(), read.end(),
+            [](const WideValue& a, const WideValue& b) { return RegistryOrder(a.name, b.name); });
   static const char* digits = "0123456789abcdef";
   for (const WideValue& v : read) {
     char head[32];
-    wsprintfA(head, "=hex(%lx):", v.type);
+    std::snprintf(head, sizeof head, "=hex(%lx):", v.type);
     out += v.name.empty() ? "@" : "\"" + DumpText(v.name, false) + "\"";
     out += head;
     for (std::size_t i = 0; i < v.data.size(); ++i) {
