@@ -965,11 +965,14 @@ TEST(ProgramEndToEnd, ASnapshotLeftByAKilledRunIsMadeAnewBeforeItIsActedOn) {
   const std::string search = Upper(app);
   importIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
   {
-    RunningProgram first([](const SeenBox&) { return IDOK; });
+    // Killed while its count message is up, the snapshot written: a Wine
+    // process whose parent is killed while it starts (the text editor,
+    // started once the message is answered) may never get going, nor end.
+    const std::wstring counts = WideFromAnsi("vskReged 1.0: Export " + search);
+    RunningProgram first([&](const SeenBox& box) { return box.title == counts ? -1 : IDOK; });
     ASSERT_TRUE(first.Dialog());
     first.Command(kIdExportText, app, kIdExport);
-    ASSERT_TRUE(first.WaitForBox(
-        [&](const SeenBox& box) { return box.title == WideFromAnsi("vskReged 1.0: Export " + search); }));
+    ASSERT_TRUE(first.WaitForBox([&](const SeenBox& box) { return box.title == counts; }));
     first.Kill();
   }
   ASSERT_TRUE(host.Exists("!ALL.REG"));
