@@ -345,14 +345,23 @@ void Editor::RunChange(const Change& change) {
     }
     // The registry may have changed while the file was looked at.
     bool current = false;
+    bool readable = false;
     {
       std::unique_ptr<InputFile> result = host_.OpenRead(change.heldResult);
       std::unique_ptr<InputFile> undo = host_.OpenRead(change.heldUndo);
-      if (result && undo) {
+      readable = result && undo && host_.OpenRead(change.resultName);
+      if (readable) {
         WaitScope wait(host_, "Die Schlüssel werden mit der Registry verglichen …");
         const CheckResult check = CheckAgainstRegistry(host_, *result, *undo, snapshotTime_);
         current = check.current && check.exact.Empty() && check.unreadable.empty();
       }
+    }
+    // Another program has locked the file since it was shown: the registry
+    // editor could not read it either, and a new snapshot would not help.
+    if (!readable) {
+      if (change.undoNamedAfterYes) host_.Delete(undoName);
+      ShowImported(change.resultName, undoName, Outcome::NotDone);
+      return;
     }
     if (!current) {
       // Never imported: that undo file undoes nothing.

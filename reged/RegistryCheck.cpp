@@ -40,9 +40,19 @@ class Check {
   bool Sections(InputFile& undo) {
     if (!undo.Seek(0)) return false;
     LineReader reader(undo, LineReader::Mode::Plain, 64 * 1024);
+    bool afterEmpty = false;
     while (reader.Next()) {
       const std::string_view line = reader.Raw();
-      if (line.empty() || IsDeletionLine(line)) {
+      // An empty line leaves the key open: the registry editor writes the
+      // value lines after it into the same key, as a Clean's undo file has
+      // them (a value, an empty line, the next value of the key).
+      if (line.empty()) {
+        afterEmpty = true;
+        continue;
+      }
+      const bool continues = !afterEmpty;
+      afterEmpty = false;
+      if (IsDeletionLine(line)) {
         if (!EndSection()) return false;
         continue;
       }
@@ -53,7 +63,7 @@ class Check {
         continue;
       }
       if (!inSection_) continue;
-      const bool continuation = !values_.empty() && EndsWithBackslash(values_.back().back());
+      const bool continuation = continues && !values_.empty() && EndsWithBackslash(values_.back().back());
       if (continuation) {
         values_.back().emplace_back(line);
       } else if (ValueNameEnd(line) != std::string_view::npos) {

@@ -35,6 +35,10 @@ std::string ResultFileName(std::string_view searchString, std::string_view suffi
   std::string name(searchString);
   name.append(suffix);
   for (const auto& step : kSteps) name = ReplaceAll(name, step[0], step[1]);
+  // No file name holds a control character: a search string with a line
+  // break (the text of a value may hold one) gets "#" in its place.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20) c = '#';
   // A device name gets one of its own; the undo files' names follow it.
   if (IsDeviceName(std::string_view(name).substr(0, name.find('.')))) name = "_" + name;
   return name;

@@ -219,6 +219,23 @@ TEST(ExactBytes, TheUndoFileGivesBackTheRegistrysOwnBytes) {
   }
 }
 
+// A Clean's undo file names a key once above every value it deletes there,
+// an empty line after each: every one of them is read back, not the first
+// alone.
+TEST(ExactBytes, EveryValueBelowOneKeyLineIsGivenBackExactly) {
+  Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\K]", "\"dwzqv\"=dword:00000201", "\"keep\"=\"1\"",
+                   "\"nulzqv\"=\"a\"", ""}));
+  f.host.registry.Plant("HKEY_USERS\\T\\K", "dwzqv", {kRegDword, std::string("\x01\x02", 2)});
+  f.host.registry.Plant("HKEY_USERS\\T\\K", "nulzqv", {kRegSz, std::string("a\0\0\0b\0\0\0", 8)});
+  const std::string before = f.host.registry.Dump();
+  f.host.answers = {Answer::Yes};
+  f.editor.Clean("zqv");
+  const std::string undo = f.host.Get("ZQV.Backup.REG");
+  EXPECT_NE(undo.find("\"dwzqv\"=hex(4):01,02\r\n"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("\"nulzqv\"=hex(1):61,00,62,00\r\n"), std::string::npos) << undo;
+  EXPECT_EQ(f.Undo("ZQV.Backup.REG"), before);
+}
+
 // Bytes that no REG file makes the registry editor import exactly (a
 // string without its terminating NUL: the editor adds one): a key holding
 // such a value is not deleted, nor a key above it; such a value alone is
@@ -482,6 +499,43 @@ TEST(Reporting, TheUserLearnsWhetherTheImportTookPlace) {
       EXPECT_EQ(f.editor.Stale(), c.stale) << c.name;
       EXPECT_EQ(f.host.Has(file), c.importedLines == 0) << c.name;
     }
+  }
+}
+
+// A result file that another program locks once it is shown cannot be
+// imported, since the registry editor cannot read it: the user learns at
+// once that the import did not take place, and the snapshot is not stale.
+TEST(Reporting, AResultFileLockedBeforeTheImportIsNotImported) {
+  struct Host : FakeHost {
+    std::string lockOnQuestion;
+    Answer Message(const std::string& text, const std::string& title, Buttons buttons) override {
+      if (buttons == Buttons::YesNo) failRead.insert(Fold(lockOnQuestion));
+      return FakeHost::Message(text, title, buttons);
+    }
+  };
+  for (const bool replace : {false, true}) {
+    Host host;
+    host.regedit = true;
+    host.registry.Load(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqlKey]", "\"v\"=\"1\"", ""}));
+    const std::string file = replace ? "ZQL.Replace.REG" : "ZQL.Clean.REG";
+    host.lockOnQuestion = file;
+    const std::string before = host.registry.Dump();
+    Editor editor(host, {});
+    host.answers = {Answer::Yes};
+    if (replace) {
+      editor.Replace("zql", "ZqM");
+    } else {
+      editor.Clean("zql");
+    }
+    EXPECT_EQ(host.Messages().back().text,
+              std::string("Der Import von ") + file +
+                  std::string(" hat nicht stattgefunden: Die Registry ist unverändert.\rDie Datei bleibt erhalten."))
+        << file;
+    EXPECT_EQ(Exports(host), 1) << file << ": no new snapshot";
+    EXPECT_FALSE(Imported(host, file)) << file;
+    EXPECT_FALSE(editor.Stale()) << file;
+    EXPECT_EQ(host.registry.Dump(), before) << file;
+    EXPECT_EQ(host.Has("ZQL.Backup.REG"), !replace) << file << ": Replace names its undo file only for an import";
   }
 }
 

@@ -27,6 +27,7 @@ TEST(ResultFileName, ReplacesWhatAFileNameCannotHold) {
       {"a\\b c", ".Clean.REG", "A#B_C.Clean.REG"},
       {"änder", ".Export.REG", "ÄNDER.Export.REG"},
       {"łódź", ".Clean.REG", "ŁÓDŹ.Clean.REG"},
+      {"o\nwelt\r\t\x01", ".Clean.REG", "O#WELT###.Clean.REG"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> search = PrepareSearchString(c.typed);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "reged/win/SystemLetterCase.h"
 #include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
 
@@ -133,6 +134,84 @@ HKEY RootKey(std::wstring_view name) {
   return nullptr;
 }
 
+// Waits for a started program and for every process it starts in turn. On
+// 64-bit Windows a 32-bit program that starts regedit.exe gets the one in
+// SysWOW64, which may hand the work to the 64-bit registry editor and end at
+// once: its own end says nothing about the export or import. The processes
+// share a job, and a thread of this object learns from the job's completion
+// port when the last of them has ended.
+class JobWait {
+ public:
+  JobWait() {
+    job_.Reset(::CreateJobObjectW(nullptr, nullptr));
+    port_.Reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    allEnded_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!job_ || !port_ || !allEnded_) return;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT port{};
+    port.CompletionKey = reinterpret_cast<PVOID>(kJobKey);
+    port.CompletionPort = port_.Get();
+    ready_ =
+        ::SetInformationJobObject(job_.Get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port) != 0;
+  }
+
+  ~JobWait() {
+    if (!watcher_) return;
+    ::PostQueuedCompletionStatus(port_.Get(), 0, kStopKey, nullptr);
+    ::WaitForSingleObject(watcher_.Get(), INFINITE);
+  }
+
+  JobWait(const JobWait&) = delete;
+  JobWait& operator=(const JobWait&) = delete;
+
+  // Puts a process that has not run yet into the job; false when the system
+  // refuses (older Windows refuses a job for a program that is in one
+  // already), and then only that process can be waited for.
+  bool Take(HANDLE process) {
+    if (!ready_ || !::AssignProcessToJobObject(job_.Get(), process)) return false;
+    watcher_.Reset(::CreateThread(nullptr, 0, Watch, this, 0, nullptr));
+    return static_cast<bool>(watcher_);
+  }
+
+  // Signalled once no process of the job is left.
+  HANDLE AllEnded() const { return allEnded_.Get(); }
+
+ private:
+  static constexpr ULONG_PTR kJobKey = 1;
+  static constexpr ULONG_PTR kStopKey = 2;
+  // The system does not promise to deliver every job message: the count of
+  // the job's processes is looked at this often as well.
+  static constexpr DWORD kRecountMs = 500;
+
+  static DWORD WINAPI Watch(void* self) {
+    static_cast<JobWait*>(self)->Watch();
+    return 0;
+  }
+
+  void Watch() {
+    for (;;) {
+      DWORD message = 0;
+      ULONG_PTR key = 0;
+      OVERLAPPED* detail = nullptr;
+      const BOOL got = ::GetQueuedCompletionStatus(port_.Get(), &message, &key, &detail, kRecountMs);
+      if (got && key == kStopKey) return;
+      if (!got && detail == nullptr && ::GetLastError() != WAIT_TIMEOUT) break;  // the port is gone
+      if (got && key == kJobKey && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) break;
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION counts{};
+      if (::QueryInformationJobObject(job_.Get(), JobObjectBasicAccountingInformation, &counts, sizeof counts,
+                                      nullptr) &&
+          counts.ActiveProcesses == 0)
+        break;
+    }
+    ::SetEvent(allEnded_.Get());
+  }
+
+  UniqueKernelHandle job_;
+  UniqueKernelHandle port_;
+  UniqueKernelHandle allEnded_;
+  bool ready_ = false;
+  UniqueKernelHandle watcher_;
+};
+
 KeyRead ReadFailure(LONG result) { return result == ERROR_FILE_NOT_FOUND ? KeyRead::Missing : KeyRead::Unreadable; }
 
 std::uint64_t Ticks(const FILETIME& time) {
@@ -168,7 +247,7 @@ Answer WinHost::Message(const std::string& text, const std::string& title, Butto
   // every other window, the text editor just started among them, so that
   // the question is seen and answered.
   UINT type = (buttons == Buttons::YesNo ? MB_YESNO : MB_OK) | MB_SETFOREGROUND | MB_TOPMOST;
-  int result = ::MessageBoxW(nullptr, WideFromAnsi(text).c_str(), WideFromAnsi(title).c_str(), type);
+  int result = ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(), type);
   if (buttons == Buttons::Ok) return Answer::Ok;
   // A box that could not be shown is never taken as consent.
   return result == IDYES ? Answer::Yes : Answer::No;
@@ -181,15 +260,20 @@ bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) 
   startup.wShowWindow = static_cast<WORD>(state == WindowState::Normal ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE);
   PROCESS_INFORMATION info{};
   // CreateProcessW may write into the command line, so it gets its own copy.
-  std::wstring line = WideFromAnsi(commandLine);
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  std::wstring line = WideFromUtf8(commandLine);
+  // Waited for, it starts suspended: in the job before it can start anything.
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, wait ? CREATE_SUSPENDED : 0, nullptr, nullptr,
+                        &startup, &info))
     return false;
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);
   if (wait) {
+    JobWait job;
+    const bool all = job.Take(process.Get());
+    ::ResumeThread(thread.Get());
     // The registry editor may take a minute on a large registry: the
     // dialog and the wait window go on painting meanwhile.
-    pump_.WaitFor(process.Get());
+    pump_.WaitFor(all ? job.AllEnded() : process.Get());
   } else {
     // A program left running (the text editor) gets its window up, and
     // takes the foreground, before the next question appears: otherwise it
@@ -206,61 +290,62 @@ bool WinHost::Run(const std::string& commandLine, WindowState state, bool wait) 
 }
 
 std::optional<std::string> WinHost::GetEnv(const std::string& name) {
+  const std::wstring wideName = WideFromUtf8(name);
   ::SetLastError(ERROR_SUCCESS);
-  DWORD size = ::GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
   if (size == 0) {
     if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
     return std::string();
   }
   // The value may change between the two calls; retry until it fits.
   for (;;) {
-    std::string value(size, '\0');
-    DWORD got = ::GetEnvironmentVariableA(name.c_str(), value.data(), size);
+    std::wstring value(size, L'\0');
+    DWORD got = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
     if (got == 0) {
       if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
       return std::string();
     }
     if (got < size) {
       value.resize(got);
-      return value;
+      return Utf8FromWide(value);
     }
     size = got;
   }
 }
 
 bool WinHost::Exists(const std::string& name) {
-  WIN32_FIND_DATAA data;
-  UniqueFindHandle find(::FindFirstFileA(name.c_str(), &data));
+  WIN32_FIND_DATAW data;
+  UniqueFindHandle find(::FindFirstFileW(WideFromUtf8(name).c_str(), &data));
   return static_cast<bool>(find);
 }
 
 std::vector<std::string> WinHost::Find(const std::string& pattern) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  UniqueFindHandle find(::FindFirstFileA(pattern.c_str(), &data));
+  WIN32_FIND_DATAW data;
+  UniqueFindHandle find(::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data));
   if (!find) return names;
   constexpr DWORD kSkipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   do {
-    if ((data.dwFileAttributes & kSkipped) == 0) names.emplace_back(data.cFileName);
-  } while (::FindNextFileA(find.Get(), &data));
+    if ((data.dwFileAttributes & kSkipped) == 0) names.push_back(Utf8FromWide(data.cFileName));
+  } while (::FindNextFileW(find.Get(), &data));
   return names;
 }
 
-bool WinHost::Delete(const std::string& name) { return ::DeleteFileA(name.c_str()) != 0; }
+bool WinHost::Delete(const std::string& name) { return ::DeleteFileW(WideFromUtf8(name).c_str()) != 0; }
 
 bool WinHost::Rename(const std::string& from, const std::string& to) {
-  return ::MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), 0) != 0;
+  return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), 0) != 0;
 }
 
 std::unique_ptr<InputFile> WinHost::OpenRead(const std::string& name) {
-  UniqueFileHandle file(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  UniqueFileHandle file(::CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return nullptr;
   return std::make_unique<WinInputFile>(std::move(file), pump_);
 }
 
 std::unique_ptr<OutputFile> WinHost::Create(const std::string& name) {
-  UniqueFileHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  UniqueFileHandle file(::CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
   return std::make_unique<WinOutputFile>(std::move(file), pump_);
@@ -269,6 +354,8 @@ std::unique_ptr<OutputFile> WinHost::Create(const std::string& name) {
 // The clock the registry stamps its keys with. Not the precise clock: on
 // Windows the key stamps come from the coarse one, and a precise "now" could
 // be later than the stamp of a key written after it.
+WinHost::WinHost() { UseSystemLetterCase(); }
+
 std::uint64_t WinHost::Now() {
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
@@ -279,7 +366,7 @@ KeyRead WinHost::ReadKey(const std::string& path, KeyState& state, std::vector<R
   if (values) values->clear();
   HKEY root = nullptr;
   std::wstring below;
-  if (!SplitKeyPath(WideFromAnsi(path), root, below)) return KeyRead::Missing;
+  if (!SplitKeyPath(WideFromUtf8(path), root, below)) return KeyRead::Missing;
   // The registry editor of a 64-bit Windows exports the 64-bit view. Only
   // ever opened: a create would make the key that is asked about.
   HKEY opened = nullptr;
@@ -321,10 +408,10 @@ KeyRead WinHost::ReadKey(const std::string& path, KeyState& state, std::vector<R
     }
     RegistryValue value;
     const std::wstring_view wideName(name.data(), nameSize);
-    value.name = AnsiFromWide(wideName);
+    value.name = Utf8FromWide(wideName);
     // The ANSI code page spells some names by best fit ("Łukasz" as
     // "Lukasz"): only a name that comes back unchanged is the value's.
-    value.nameExact = WideFromAnsi(value.name) == wideName;
+    value.nameExact = WideFromUtf8(value.name) == wideName;
     value.type = type;
     value.data.assign(data.data(), dataSize);
     values->push_back(std::move(value));
@@ -338,7 +425,7 @@ void WinHost::BeginWait(const std::string& what) {
   // Wine puts a dialog on the X display only once its queued messages are
   // handled; shown just after it, the wait window would end up behind it.
   pump_.PumpQueued();
-  wait_ = std::make_unique<WaitWindow>(mainWindow_, WideFromAnsi(what));
+  wait_ = std::make_unique<WaitWindow>(mainWindow_, WideFromUtf8(what));
   pump_.BeginLongWork();
 }
 

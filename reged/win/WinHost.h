@@ -3,7 +3,8 @@
 // programs started in the working directory, the process environment, the
 // files of the working directory, the registry read through the wide
 // functions, and the wait window over the dialog while a long step runs.
-// Every name and text the core holds is ANSI; WinText converts it.
+// Every name and text the core holds is UTF-8; WinText converts it. The
+// host brings the system's letter case to the core (SystemLetterCase.h).
 
 #include <windows.h>
 
@@ -17,7 +18,7 @@ namespace vsk::reged::win {
 
 class WinHost final : public Host {
  public:
-  WinHost() = default;
+  WinHost();
   WinHost(const WinHost&) = delete;
   WinHost& operator=(const WinHost&) = delete;
   ~WinHost() override;

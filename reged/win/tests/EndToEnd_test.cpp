@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
 #include "reged/Editor.h"
 #include "reged/Settings.h"
+#include "reged/SnapshotNotes.h"
 #include "reged/win/EditorSink.h"
 #include "reged/win/RegedDialog.h"
 #include "reged/win/WinHandles.h"
@@ -62,6 +64,26 @@ std::string LongBinary() {
   return bytes;
 }
 
+// A string value as the registry holds it, as test::DumpUserTree shows it.
+std::string DumpSz(const std::string& ascii) {
+  static const char* digits = "0123456789abcdef";
+  std::string out = "hex(1):";
+  for (const char c : ascii + '\0') {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[c & 15];
+    out += ",00,";
+  }
+  out.pop_back();
+  return out;
+}
+
+// What the box after an import says when it took place, for an import
+// that is the first of its run.
+std::wstring ImportedText(const std::string& result, const std::string& undo) {
+  return WideFromUtf8(result) + Wide(" wurde importiert.\r\rRückgängig machen: ") + WideFromUtf8(undo) +
+         L" importieren.";
+}
+
 // Answers the editor's boxes as a user would: the import and Quit
 // questions as the test says, every other question No, information OK.
 struct Answers {
@@ -97,15 +119,16 @@ class EditorEndToEnd : public ::testing::Test {
     host.Run("taskkill.exe /f /im notepad.exe", WindowState::Minimized, true);
   }
 
-  void Type(int id, const std::string& ansi) { ::SetDlgItemTextA(dialog->Handle(), id, ansi.c_str()); }
+  void Type(int id, const std::string& text) { ::SetDlgItemTextW(dialog->Handle(), id, WideFromUtf8(text).c_str()); }
   void Click(int id) { ::SendMessageW(::GetDlgItem(dialog->Handle(), id), BM_CLICK, 0, 0); }
 
-  // The registry editor's own export of the test tree.
-  std::string ExportTree(const std::string& file) {
-    host.Run("regedit.exe /e " + file + " " + tree.FullPath(), WindowState::Normal, true);
-    return ReadAll(file);
-  }
   void Import(const std::string& file) { host.Run("regedit.exe /s " + file, WindowState::Normal, true); }
+  // REG text with key lines relative to the test tree, written into the
+  // registry by the registry editor, as a user would.
+  void ImportIntoTree(const std::string& text) {
+    WriteFileBytes("tree.reg", test::UnicodeRegFile(text, tree.FullPath()));
+    Import("tree.reg");
+  }
 
   std::vector<std::wstring> Titles() const {
     std::vector<std::wstring> titles;
@@ -194,10 +217,10 @@ TEST_F(EditorEndToEnd, RefusedInputsDoNothing) {
 // Values of every kind, one of them continued over several lines, and
 // Windows-1252 umlauts in names and data.
 const std::string kGreeting =
-    " Gr\xFC\xDF"
+    " Grüß"
     "e";
 const std::string kSubKey =
-    "\\\xDC"
+    "\\Ü"
     "ber";
 
 void FillTree(TestTree& tree, const std::string& token) {
@@ -249,15 +272,17 @@ TEST_F(EditorEndToEnd, AfterAnImportTheRenewalAnswerDecidesWhatIsSearched) {
   answers.renewal = IDYES;  // the new one no longer does
   Click(kIdExport);
   auto seen = watcher->Seen();
-  ASSERT_EQ(seen.size(), 6u);
+  ASSERT_EQ(seen.size(), 7u);
   EXPECT_EQ(seen[2].title, L"vskRegEdit 1.0");
-  EXPECT_EQ(seen[2].text, Wide("Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
+  EXPECT_EQ(seen[2].text, ImportedText(search + ".Clean.REG", search + ".Backup.REG"));
+  EXPECT_EQ(seen[3].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[3].text, Wide("Die Export-Basis ist nach Änderungen nicht mehr aktuell.\r"
                                "Aktuelle Registry neu einlesen?\r\rJA: Neuer Export (empfohlen)\r\r"
                                "NEIN: Nur wenn Sie sicher sind, dass die letzte Änderung \r"
                                "keinen Einfluss auf die folgenden Aktionen hat."));
-  EXPECT_EQ(seen[3].title, Wide(("vskReged 1.0: Export " + search).c_str()));
-  EXPECT_EQ(seen[4].title, L"vskRegEdit 1.0");
-  EXPECT_EQ(seen[5].text, Wide(("Es gibt keinen Registry-Eintrag mit " + search).c_str()));
+  EXPECT_EQ(seen[4].title, Wide(("vskReged 1.0: Export " + search).c_str()));
+  EXPECT_EQ(seen[5].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[6].text, Wide(("Es gibt keinen Registry-Eintrag mit " + search).c_str()));
   EXPECT_FALSE(host.Exists(search + ".Export.REG"));
 }
 
@@ -296,6 +321,7 @@ TEST_F(EditorEndToEnd, ASecondCleanNeverTouchesTheFirstOnesUndoFile) {
   Type(kIdCleanText, token);
   Click(kIdClean);
   ASSERT_FALSE(tree.Get("", "Wert" + token)) << "imported";
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText(search + ".Clean.REG", undo));
   EXPECT_EQ(inFront, 1) << "the question stands in front of the text editor";
   const std::string first = ReadAll(undo);
   ASSERT_NE(first.find("\"Wert" + token + "\"=\"x\""), std::string::npos) << first;
@@ -326,13 +352,13 @@ TEST_F(EditorEndToEnd, ASecondReplaceKeepsTheFirstOnesUndoFile) {
   const std::string other = UniqueToken("Zs");
   tree.Set(token, "a", REG_SZ, std::string("1") + '\0');
   const std::string search = Upper(token);
-  const std::string before = ExportTree("before.reg");
 
   Type(kIdReplaceSearch, token);
   Type(kIdReplaceWith, other);
   Click(kIdReplace);
   ASSERT_TRUE(tree.HasKey(other));
   ASSERT_FALSE(tree.HasKey(token));
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText(search + ".Replace.REG", search + ".Backup.REG"));
   const std::string first = ReadAll(search + ".Backup.REG");
 
   // Renewed, nothing is left to replace; then a new key with the string.
@@ -340,14 +366,334 @@ TEST_F(EditorEndToEnd, ASecondReplaceKeepsTheFirstOnesUndoFile) {
   Click(kIdReplace);
   EXPECT_EQ(ReadAll(search + ".Backup.REG"), first);
   tree.Set(token, "b", REG_SZ, std::string("2") + '\0');
-  const std::string middle = ExportTree("middle.reg");
+  const std::string middle = tree.Dump();
   Click(kIdReplace);
   EXPECT_EQ(tree.Get(other, "b"), (RegValue{REG_SZ, std::string("2") + '\0'}));
   EXPECT_EQ(ReadAll(search + ".Backup.REG"), first);
   ASSERT_TRUE(host.Exists(search + ".Backup.2.REG"));
+  // The later import is to be undone first.
+  EXPECT_EQ(watcher->Seen().back().text, ImportedText(search + ".Replace.REG", search + ".Backup.2.REG") +
+                                             Wide("\rFrühere Importe danach, vom neuesten zum ältesten: ") +
+                                             WideFromUtf8(search + ".Backup.REG"));
 
   Import(search + ".Backup.2.REG");
-  EXPECT_EQ(ExportTree("after.reg"), middle);
+  EXPECT_EQ(tree.Dump(), middle);
+}
+
+// Export makes the snapshot; then the registry editor adds a value and a
+// sub key to the key a Replace renames. The Replace makes the snapshot anew,
+// without a question: the renamed key holds all of it, and its undo file
+// gives it all back.
+TEST_F(EditorEndToEnd, AReplaceAfterTheRegistryChangedTakesTheChangeAlong) {
+  const std::string app = UniqueToken("Zqstaleapp");
+  const std::string tool = UniqueToken("ZqTool");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  ASSERT_TRUE(host.Exists(search + ".Export.REG"));
+  ImportIntoTree("[" + app + "]\n\"b\"=\"2\"\n[" + app + "\\New]\n\"n\"=\"3\"\n");
+  const std::string before = tree.Dump();
+
+  Type(kIdReplaceSearch, app);
+  Type(kIdReplaceWith, tool);
+  Click(kIdReplace);
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_EQ(Titles(), (std::vector<std::wstring>{WideFromUtf8("vskReged 1.0: Export " + search),
+                                                 WideFromUtf8("vskReged 1.0: Replace " + search),
+                                                 WideFromUtf8("vskRegEdit 1.0: Replace " + search), L"vskRegEdit 1.0"}))
+      << "no question before the new snapshot";
+  EXPECT_NE(seen[1].text.find(Wide(" 2 Schlüssel")), std::wstring::npos) << Utf8FromWide(seen[1].text);
+  EXPECT_EQ(seen[3].text, ImportedText(search + ".Replace.REG", search + ".Backup.REG"));
+  EXPECT_EQ(tree.Dump(), "[]\n[" + tool + "]\n\"a\"=" + DumpSz("1") + "\n\"b\"=" + DumpSz("2") + "\n[" + tool +
+                             "\\New]\n\"n\"=" + DumpSz("3") + "\n");
+  Import(search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+}
+
+// A snapshot cut short (the registry editor killed, the disk full), in the
+// REGEDIT4 form or the Unicode one, after a value or inside a line, is never
+// used, even with notes that fit it beside it: Export shows the registry as
+// it is, and a Clean's undo file gives back all of the key.
+TEST_F(EditorEndToEnd, ASnapshotCutShortIsMadeAnew) {
+  const std::string app = UniqueToken("Zqcut");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n\"b\"=\"2\"\n[" + app + "\\Sub]\n\"c\"=\"3\"\n");
+  const std::string before = tree.Dump();
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  // This run's snapshot, cut in the key's section after its first value.
+  const std::string whole = ReadAll("!ALL.REG");
+  const std::size_t section = whole.find("\\" + app + "]\r\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t afterValue = whole.find("\"a\"=\"1\"\r\n", section) + 9;
+  ASSERT_LT(afterValue, whole.size());
+  const auto unicode = [](const std::string& regedit4) {
+    const std::wstring text = WideFromUtf8("Windows Registry Editor Version 5.00" + regedit4.substr(8));
+    return std::string("\xFF\xFE", 2) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  };
+  struct Cut {
+    const char* name;
+    std::string snapshot;
+    bool clean;  // else Export
+  };
+  const std::vector<Cut> cuts = {
+      {"REGEDIT4 after a value", whole.substr(0, afterValue), true},
+      {"REGEDIT4 inside a line", whole.substr(0, afterValue + 2), false},
+      {"Unicode after a value", unicode(whole.substr(0, afterValue)), false},
+      {"Unicode inside a line", unicode(whole.substr(0, afterValue + 2)), true},
+  };
+  int undoFiles = 0;
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    WriteFileBytes("!ALL.REG", cut.snapshot);
+    WriteFileBytes(kNotesFile, SnapshotNotes().Serialize(cut.snapshot.size()));
+    if (!cut.clean) {
+      ASSERT_TRUE(host.Delete(search + ".Export.REG"));
+      Click(kIdExport);
+      const std::string exported = ReadAll(search + ".Export.REG");
+      EXPECT_NE(exported.find("\"b\"=\"2\"\r\n"), std::string::npos) << exported;
+      EXPECT_NE(exported.find("\\" + app + "\\Sub]\r\n\"c\"=\"3\"\r\n"), std::string::npos) << exported;
+      continue;
+    }
+    Type(kIdCleanText, app);
+    Click(kIdClean);
+    // An undo file is never overwritten: the second is NAME.Backup.2.REG.
+    const std::string undo = search + ".Backup" + (undoFiles++ == 0 ? "" : "." + std::to_string(undoFiles)) + ".REG";
+    EXPECT_TRUE(StartsWith(watcher->Seen().back().text, ImportedText(search + ".Clean.REG", undo)))
+        << Utf8FromWide(watcher->Seen().back().text);
+    EXPECT_EQ(tree.Dump(), "[]\n");
+    ASSERT_TRUE(host.Exists(undo)) << undo;
+    Import(undo);
+    EXPECT_EQ(tree.Dump(), before);
+  }
+}
+
+// The notes say which sections the snapshot does not hold faithfully:
+// without them the snapshot is made anew, and a key whose text has
+// characters outside the code page is still left alone.
+TEST_F(EditorEndToEnd, NotesDeletedWhileTheProgramRunsMakeTheSnapshotAnew) {
+  const std::string app = UniqueToken("Zqnotes");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "Lodz]\n\"v\"=\"Grüße Łódź " + app + "\"\n[" + app + "Plain]\n\"w\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  const std::string plain = "[" + app + "Plain]\n\"w\"=" + DumpSz("1") + "\n";
+  ASSERT_NE(before.find(plain), std::string::npos) << before;
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  ASSERT_TRUE(::DeleteFileW(Wide(kNotesFile).c_str()));
+
+  Type(kIdCleanText, app);
+  Click(kIdClean);
+  EXPECT_TRUE(host.Exists(kNotesFile));
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_NE(seen[1].text.find(Wide(" 1 Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des "
+                                   "ANSI-Zeichensatzes")),
+            std::wstring::npos)
+      << Utf8FromWide(seen[1].text);
+  std::string after = before;
+  after.erase(after.find(plain), plain.size());
+  EXPECT_EQ(tree.Dump(), after);
+  Import(search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+}
+
+// "CON.anything" is the console to Windows, and every "NUL.anything"
+// exists: such names get files of their own, and a search for a free undo
+// name cannot hang. "con" and "nul" meet keys all over the registry and are
+// searched by Export only, which just reads; Clean and Replace act on a
+// device name followed by the test's token.
+TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
+  const std::string app = UniqueToken("Zqdev");
+  const std::string moved = UniqueToken("Zqmoved");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"v\"=\"a con b nul c\"\n\"w\"=\"con." + app + "\"\n[com1." + app +
+                 "]\n\"x\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  for (const char* device : {"con", "nul"}) {
+    Type(kIdExportText, device);
+    Click(kIdExport);
+    const std::string exported = ReadAll("_" + Upper(device) + ".Export.REG");
+    EXPECT_NE(exported.find("\"v\"=\"a con b nul c\"\r\n"), std::string::npos) << device;
+  }
+
+  Type(kIdCleanText, "con." + app);
+  Click(kIdClean);
+  EXPECT_EQ(watcher->Seen().back().text,
+            ImportedText("_CON." + search + ".Clean.REG", "_CON." + search + ".Backup.REG"));
+  EXPECT_FALSE(tree.Get(app, "w"));
+  Import("_CON." + search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+
+  Type(kIdReplaceSearch, "com1." + app);
+  Type(kIdReplaceWith, moved);
+  Click(kIdReplace);
+  EXPECT_NE(
+      watcher->Seen().back().text.find(Wide("Rückgängig machen: ") + WideFromUtf8("_COM1." + search + ".Backup.REG")),
+      std::wstring::npos)
+      << Utf8FromWide(watcher->Seen().back().text);
+  EXPECT_TRUE(tree.HasKey(moved));
+  EXPECT_FALSE(tree.HasKey("com1." + app));
+  Import("_COM1." + search + ".Backup.REG");
+  EXPECT_EQ(tree.Dump(), before);
+}
+
+// What the box says about a file that could not be written.
+std::wstring WriteFailedText(const std::string& file, bool import) {
+  return Wide("Die Datei ") + WideFromUtf8(file) + Wide(" konnte nicht vollständig geschrieben werden.\r") +
+         Wide(import ? "Es wird nichts importiert." : "Das Ergebnis kann nicht angezeigt werden.");
+}
+
+// A folder no file can be made in, for as long as the object lives. Wine
+// keeps no read-only attribute for a folder, but the Unix file system's
+// rules hold: the folder's write permission is taken away and, since that
+// does not stop root (as the tests may run), its immutable attribute set,
+// by a Unix shell that Wine starts as it starts a Windows program. Such a
+// process gives no handle to wait on: it leaves a file beside the folder
+// when it is done.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::wstring& folder) : folder_(folder), unix_(UnixPath(folder)) {
+    if (unix_.empty()) return;
+    made_ = Shell("chmod a-w '" + unix_ + "'; chattr +i '" + unix_ + "' 2>/dev/null") && !Writable();
+  }
+  ~ReadOnlyFolder() {
+    if (!unix_.empty()) Shell("chattr -i '" + unix_ + "' 2>/dev/null; chmod u+w '" + unix_ + "'");
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool Made() const { return made_; }
+
+ private:
+  static std::string UnixPath(const std::wstring& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    if (!found) return {};
+    char* unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(path.c_str());
+    if (!unix) return {};
+    std::string out(unix);
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return out;
+  }
+
+  // Runs commands and waits until they are done; false when they did not
+  // run.
+  bool Shell(const std::string& commands) const {
+    const std::wstring done = folder_ + L".done";
+    ::DeleteFileW(done.c_str());
+    std::wstring line = WideFromUtf8("/bin/sh -c \"" + commands + "; touch '" + unix_ + ".done'\"");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+      return false;
+    UniqueKernelHandle process(info.hProcess);
+    UniqueKernelHandle thread(info.hThread);
+    for (int i = 0; i < 1500 && ::GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) ::Sleep(20);
+    return ::DeleteFileW(done.c_str()) != 0;
+  }
+
+  bool Writable() const {
+    UniqueFileHandle probe(::CreateFileW((folder_ + L"\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(probe);
+  }
+
+  std::wstring folder_;
+  std::string unix_;
+  bool made_ = false;
+};
+
+// In a working folder that has become read-only since the snapshot was
+// made, no command can write its file: each says so, and nothing is
+// imported.
+TEST_F(EditorEndToEnd, AReadOnlyFolderIsReportedAndNothingIsImported) {
+  const std::string app = UniqueToken("Zqro");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  // A file that is there could still be written.
+  ASSERT_TRUE(host.Delete(search + ".Export.REG"));
+  const std::size_t shown = watcher->Seen().size();
+  {
+    ReadOnlyFolder readOnly(dir.Path());
+    if (!readOnly.Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+    Type(kIdCleanText, app);
+    Click(kIdClean);
+    Type(kIdReplaceSearch, app);
+    Type(kIdReplaceWith, UniqueToken("Zqnew"));
+    Click(kIdReplace);
+    Click(kIdExport);
+  }
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), shown + 3);
+  EXPECT_EQ(seen[shown].text, WriteFailedText(search + ".Clean.REG", true));
+  EXPECT_EQ(seen[shown + 1].text, WriteFailedText(search + ".Replace.REG", true));
+  EXPECT_EQ(seen[shown + 2].text, WriteFailedText(search + ".Export.REG", false));
+  EXPECT_EQ(tree.Dump(), before);
+  EXPECT_TRUE(host.Find("*.Backup*").empty());
+}
+
+// A result file another program holds open without sharing cannot be
+// written: reported, nothing imported. Locked between the question and the
+// import, the registry editor cannot read it: the import did not take
+// place, the user is told, and the snapshot is still current.
+TEST_F(EditorEndToEnd, ALockedResultFileIsReportedAndNothingIsImported) {
+  const std::string app = UniqueToken("Zqlock");
+  const std::string search = Upper(app);
+  ImportIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  const std::string before = tree.Dump();
+  Type(kIdExportText, app);
+  Click(kIdExport);
+  const auto lock = [](const std::string& file) {
+    return UniqueFileHandle(::CreateFileW(WideFromUtf8(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  };
+  struct Case {
+    const char* suffix;
+    int button;
+    bool imports;  // else Export, which shows its file
+  };
+  Type(kIdCleanText, app);
+  Type(kIdReplaceSearch, app);
+  Type(kIdReplaceWith, UniqueToken("Zqnew"));
+  std::size_t shown = watcher->Seen().size();
+  for (const Case& c : {Case{".Clean.REG", kIdClean, true}, Case{".Replace.REG", kIdReplace, true},
+                        Case{".Export.REG", kIdExport, false}}) {
+    UniqueFileHandle locked = lock(search + c.suffix);
+    ASSERT_TRUE(locked);
+    Click(c.button);
+    const std::vector<SeenBox> seen = watcher->Seen();
+    ASSERT_EQ(seen.size(), shown + 1) << c.suffix;
+    EXPECT_EQ(seen.back().text, WriteFailedText(search + c.suffix, c.imports));
+    shown = seen.size();
+  }
+  EXPECT_EQ(tree.Dump(), before);
+  ASSERT_TRUE(host.Delete(search + ".Clean.REG"));
+
+  UniqueFileHandle locked;
+  watcher = std::make_unique<BoxWatcher>(
+      [&](HWND box, const SeenBox& seen) {
+        if (StartsWith(seen.title, L"vskRegEdit 1.0: Clean")) {
+          locked = lock(search + ".Clean.REG");
+          return IDYES;
+        }
+        return ::GetDlgItem(box, IDNO) ? IDNO : IDOK;
+      },
+      std::vector<HWND>{dialog->Handle()});
+  Click(kIdClean);
+  const std::vector<SeenBox> seen = watcher->Seen();
+  ASSERT_TRUE(locked) << "locked when the question came";
+  ASSERT_EQ(seen.size(), 3u) << "the counts, the question, what happened";
+  EXPECT_EQ(seen.back().text, Wide("Der Import von ") + WideFromUtf8(search) +
+                                  Wide(".Clean.REG hat nicht stattgefunden: Die Registry ist unverändert.\r"
+                                       "Die Datei bleibt erhalten."));
+  EXPECT_FALSE(editor->Stale());
+  EXPECT_EQ(tree.Dump(), before);
 }
 
 // Jump names the top of the registry editor's tree as the editor's own
@@ -517,6 +863,137 @@ TEST(ProgramEndToEnd, StartsAfterTheSettingsFileAndQuitCleansUp) {
   EXPECT_FALSE(host.Exists("!ALL.REG"));
   EXPECT_FALSE(host.Exists("A.Export.REG"));
   EXPECT_TRUE(host.Exists("A.Replace.REG"));
+}
+
+// The real program, started in the current directory, its boxes answered
+// by decide and its dialog driven from outside as a user would drive it.
+// It is ended with the object if it still runs.
+class RunningProgram {
+ public:
+  using Decide = std::function<int(const SeenBox&)>;
+  explicit RunningProgram(Decide decide) {
+    const std::wstring program = ProgramPath();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // Suspended until the watcher knows the process.
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                          nullptr, &startup, &info))
+      return;
+    process_.Reset(info.hProcess);
+    UniqueKernelHandle thread(info.hThread);
+    processId_ = info.dwProcessId;
+    // The main dialog is a "#32770" window too: it is seen, never clicked.
+    watcher_ = std::make_unique<BoxWatcher>(
+        [decide](HWND, const SeenBox& box) { return box.title == L"vskRegistry-Editor 1.0" ? -1 : decide(box); },
+        std::vector<HWND>{}, processId_);
+    ::ResumeThread(thread.Get());
+  }
+  ~RunningProgram() { Kill(); }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // The main dialog once it is on screen; null when it does not come.
+  HWND Dialog() {
+    for (int i = 0; i < 600 && process_ && !dialog_; ++i) {
+      HWND found = ::FindWindowW(L"#32770", L"vskRegistry-Editor 1.0");
+      DWORD owner = 0;
+      if (found) ::GetWindowThreadProcessId(found, &owner);
+      if (found && owner == processId_ && ::IsWindowVisible(found)) {
+        dialog_ = found;
+      } else {
+        ::Sleep(50);
+      }
+    }
+    return dialog_;
+  }
+
+  // Types into a field and clicks a button. What the button sends its
+  // dialog is posted: a BM_CLICK would first have Wine activate the dialog
+  // of another process, which can drop the click.
+  void Command(int field, const std::string& ansi, int button) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(::GetDlgItem(dialog_, field), WM_SETTEXT, 0,
+                          reinterpret_cast<LPARAM>(WideFromUtf8(ansi).c_str()), SMTO_NORMAL, 30000, &ignored);
+    ::PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog_, button)));
+  }
+
+  // Waits until a box the test looks for has been seen; false when none
+  // comes within minutes (a snapshot takes seconds).
+  bool WaitForBox(const std::function<bool(const SeenBox&)>& wanted) const {
+    for (int i = 0; i < 6000; ++i) {
+      for (const SeenBox& box : watcher_->Seen())
+        if (wanted(box)) return true;
+      ::Sleep(50);
+    }
+    return false;
+  }
+
+  std::vector<SeenBox> Seen() const { return watcher_->Seen(); }
+
+  void Kill() {
+    watcher_.reset();
+    if (process_ && ::WaitForSingleObject(process_.Get(), 0) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process_.Get(), 1);
+      ::WaitForSingleObject(process_.Get(), 30000);
+    }
+    process_.Reset();
+  }
+
+ private:
+  UniqueKernelHandle process_;
+  DWORD processId_ = 0;
+  HWND dialog_ = nullptr;
+  std::unique_ptr<BoxWatcher> watcher_;
+};
+
+// A run killed after it made its snapshot leaves the snapshot and its
+// notes behind. The next run makes a snapshot of its own before it acts:
+// a Clean's undo file gives back what was written in between.
+TEST(ProgramEndToEnd, ASnapshotLeftByAKilledRunIsMadeAnewBeforeItIsActedOn) {
+  TempWorkDir dir;
+  TestTree tree;
+  WinHost host;
+  WriteFileBytes("vskReged.ini", "/SILENT=1\r\n");
+  const auto importIntoTree = [&](const std::string& text) {
+    WriteFileBytes("tree.reg", test::UnicodeRegFile(text, tree.FullPath()));
+    host.Run("regedit.exe /s tree.reg", WindowState::Normal, true);
+  };
+  const std::string app = UniqueToken("Zqkilled");
+  const std::string search = Upper(app);
+  importIntoTree("[" + app + "]\n\"a\"=\"1\"\n");
+  {
+    // Killed while its count message is up, the snapshot written: a Wine
+    // process whose parent is killed while it starts (the text editor,
+    // started once the message is answered) may never get going, nor end.
+    const std::wstring counts = WideFromUtf8("vskReged 1.0: Export " + search);
+    RunningProgram first([&](const SeenBox& box) { return box.title == counts ? -1 : IDOK; });
+    ASSERT_TRUE(first.Dialog());
+    first.Command(kIdExportText, app, kIdExport);
+    ASSERT_TRUE(first.WaitForBox([&](const SeenBox& box) { return box.title == counts; }));
+    first.Kill();
+  }
+  ASSERT_TRUE(host.Exists("!ALL.REG"));
+  ASSERT_TRUE(host.Exists(kNotesFile));
+  importIntoTree("[" + app + "]\n\"b\"=\"2\"\n[" + app + "\\New]\n\"n\"=\"3\"\n");
+  const std::string before = tree.Dump();
+
+  std::vector<SeenBox> seen;
+  {
+    RunningProgram second(
+        [](const SeenBox& box) { return StartsWith(box.title, L"vskRegEdit 1.0: Clean") ? IDYES : IDOK; });
+    ASSERT_TRUE(second.Dialog());
+    second.Command(kIdCleanText, app, kIdClean);
+    ASSERT_TRUE(second.WaitForBox([](const SeenBox& box) { return box.title == L"vskRegEdit 1.0"; }));
+    seen = second.Seen();
+  }
+  EXPECT_EQ(seen.back().text, ImportedText(search + ".Clean.REG", search + ".Backup.REG"));
+  EXPECT_EQ(tree.Dump(), "[]\n");
+  host.Run("regedit.exe /s " + search + ".Backup.REG", WindowState::Normal, true);
+  EXPECT_EQ(tree.Dump(), before);
+  host.Run("taskkill.exe /f /im notepad.exe", WindowState::Minimized, true);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class RegedDialogTest : public ::testing::Test {
 
   HWND Item(int id) const { return ::GetDlgItem(dialog.Handle(), id); }
   void Click(int id) { ::SendMessageW(Item(id), BM_CLICK, 0, 0); }
-  void SetText(int id, const char* ansi) { ::SetDlgItemTextA(dialog.Handle(), id, ansi); }
+  void SetText(int id, const char* text) { ::SetDlgItemTextW(dialog.Handle(), id, WideFromUtf8(text).c_str()); }
 
   // Place and size in pixels; right and bottom hold the width and height.
   RECT DialogUnits(int left, int top, int width, int height) const {
@@ -208,10 +208,10 @@ TEST_F(RegedDialogTest, TabMovesThroughFieldsAndButtonsInOrder) {
 }
 
 TEST_F(RegedDialogTest, EachButtonHandsItsFieldsToItsCommand) {
-  // "\xE4" is a small a umlaut in Windows-1252: the fields are read as ANSI.
+  // "ä" is a small a umlaut in Windows-1252: the fields are read as ANSI.
   SetText(1014, " hkcu\\Software ");
   SetText(1013,
-          "Gr\xE4"
+          "Grä"
           "fin");
   SetText(1012, "  ");
   SetText(1002, "old");
@@ -223,7 +223,7 @@ TEST_F(RegedDialogTest, EachButtonHandsItsFieldsToItsCommand) {
       {1025, {"Jump", " hkcu\\Software ", ""}},
       {1024,
        {"Export",
-        "Gr\xE4"
+        "Grä"
         "fin",
         ""}},
       {1023, {"Clean", "  ", ""}},
@@ -235,11 +235,9 @@ TEST_F(RegedDialogTest, EachButtonHandsItsFieldsToItsCommand) {
     EXPECT_EQ(sink.calls, std::vector<Call>{c.expected});
   }
   // The program never writes into the fields.
-  char text[64];
-  ::GetDlgItemTextA(dialog.Handle(), 1013, text, sizeof text);
-  EXPECT_STREQ(text,
-               "Gr\xE4"
-               "fin");
+  wchar_t text[64];
+  ::GetDlgItemTextW(dialog.Handle(), 1013, text, 64);
+  EXPECT_EQ(Utf8FromWide(text), "Gräfin");
 }
 
 TEST_F(RegedDialogTest, OnlyTheFiveButtonIdsAreDispatchedWhateverTheNotification) {
@@ -335,9 +333,9 @@ TEST_F(RegedDialogTest, SystemCloseDuringACommandLetsItFinishFirst) {
   sink.during = [&](const Call& call) {
     if (call.command != "Export") return;
     ::MessageBoxW(nullptr, L"busy", L"vskReged 1.0: Export", MB_OK);
-    char text[16] = {};
-    ::GetDlgItemTextA(dialog.Handle(), 1013, text, sizeof text);
-    readAfterClose = text;
+    wchar_t text[16] = {};
+    ::GetDlgItemTextW(dialog.Handle(), 1013, text, 16);
+    readAfterClose = Utf8FromWide(text);
   };
   HWND hwnd = dialog.Handle();
   BoxWatcher watcher(

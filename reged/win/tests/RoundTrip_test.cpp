@@ -1,8 +1,10 @@
 // Round trips through Wine's real registry editor, one table: each case
 // imports its key tree, runs Clean or Replace through the dialog, lets the
 // editor import the result file, compares the tree with what it must be,
-// imports the undo file and compares the tree with the one it had, byte for
-// byte. All cases share one snapshot of the registry, made by the first
+// imports the undo file and compares the tree with the one it had. Trees are
+// compared as the registry holds them, type and bytes of every value (the
+// registry editor's export does not carry every value exactly). All cases
+// share one editor and one snapshot of the registry, made by the first
 // command: no case's search string meets another case's keys.
 
 #include <gtest/gtest.h>
@@ -32,23 +34,33 @@ using test::BoxWatcher;
 using test::ReadAll;
 using test::SeenBox;
 using test::TempWorkDir;
+using test::UnicodeRegFile;
 using test::UniqueToken;
+using test::Wide;
 using test::WriteFileBytes;
 
 enum class Command { Clean, Replace };
 
 // Trees are written as REG text with key lines relative to the case's own
 // key ("[]" is that key) and "~" for the case's token, "+" for a second
-// one; "^" stands for the token's bytes as hexadecimal text ("5a,71,...").
+// one; "^" stands for the token's bytes as hexadecimal text ("5a,71,..."),
+// "%" for the bytes of the token in UTF-16 ("5a,00,71,00,..."), "&" for a
+// name of 253 characters that begins with the token.
 struct RoundTrip {
   const char* name;
   Command command;
   std::string tree;
   std::string search;
-  std::string replacement;
-  std::string after;        // the tree after the import
-  std::string counts = {};  // a part of the count message to look for
-  bool imports = true;      // false: everything found is left out, nothing to import
+  std::string replacement = {};
+  std::string after = {};   // the tree after the import
+  std::string counts = {};  // a part of the first box to look for
+  bool imports = true;      // false: nothing to import, the first box is the only one
+  // Lines the tree's dump holds before the command: values whose bytes the
+  // registry editor's export does not carry.
+  std::string holds = {};
+  // Written into the tree by the registry editor once the shared snapshot
+  // exists, before the command.
+  std::string later = {};
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
@@ -105,6 +117,16 @@ std::string EofTree() {
 
 const std::string kLost = " Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes";
 const std::string kCut = " Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis";
+
+const std::string kInexact = " Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann";
+const std::string kTooLong = " Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen";
+const std::string kNoMatch = "Es gibt keinen Registry-Eintrag mit ";
+
+// A string holding a NUL (the export writes it up to the NUL) and a double
+// word of two bytes (the export writes four).
+const std::string kNulString = "hex(1):61,00,00,00,62,00,00,00";
+const std::string kShortDword = "hex(4):01,02";
+const std::string kLossy = "\"nul\"=" + kNulString + "\n\"dw\"=" + kShortDword + "\n";
 
 std::vector<RoundTrip> Cases() {
   const std::string demo =
@@ -189,18 +211,102 @@ std::vector<RoundTrip> Cases() {
       {"ReplaceNamesWithBracketsQuotesAndBackslashes", Command::Replace, brackets, "~w", "+",
        "[k]+]\n\"v\"=\"1\"\n[k\"+]\n\"q\"=\"2\"\n[o]\n\"a]+\"=\"3\"\n\"b\\\"+\"=\"4\"\n\"c\\\\+\"=\"5\"\n\"keep\"="
        "\"6\"\n"},
+      // Bytes the export does not carry: the undo file holds them as the
+      // registry does, a renamed key takes them along, and a value whose
+      // data would change where its text is not what the registry holds is
+      // left alone.
+      {.name = "CleanAKeyWithValuesTheExportChanges",
+       .command = Command::Clean,
+       .tree = "[~b]\n" + kLossy + "\"ok\"=\"x\"\n",
+       .search = "~b",
+       .after = "",
+       .holds = kLossy},
+      {.name = "CleanSuchValuesByTheirNames",
+       .command = Command::Clean,
+       .tree = "[k]\n\"nul~\"=" + kNulString + "\n\"dw~\"=" + kShortDword + "\n\"keep\"=\"1\"\n",
+       .search = "~",
+       .after = "[k]\n\"keep\"=\"1\"\n",
+       .holds = "\"nul~\"=" + kNulString + "\n\"dw~\"=" + kShortDword + "\n"},
+      {.name = "ReplaceRenamesAKeyWithValuesTheExportChanges",
+       .command = Command::Replace,
+       .tree = "[~r]\n" + kLossy,
+       .search = "~",
+       .replacement = "+",
+       .after = "[+r]\n" + kLossy,
+       .holds = kLossy},
+      {.name = "ReplaceLeavesAStringWithANulAlone",
+       .command = Command::Replace,
+       .tree = "[k]\n\"nul\"=hex(1):%,00,00,62,00,00,00\n\"w\"=\"~\"\n",
+       .search = "~",
+       .replacement = "+",
+       .after = "[k]\n\"nul\"=hex(1):%,00,00,62,00,00,00\n\"w\"=\"+\"\n",
+       .counts = " 1" + kInexact,
+       .holds = "\"nul\"=hex(1):%,00,00,62,00,00,00\n"},
+      // Matches are made on the text: "\n" in the file is a line feed.
+      {.name = "CleanNeverSplitsAnEscape",
+       .command = Command::Clean,
+       .tree = "[k]\n\"v\"=\"Hallo\\nWelt~\"\n",
+       .search = "nwelt~",
+       .counts = kNoMatch,
+       .imports = false},
+      {.name = "ReplaceNeverSplitsAnEscape",
+       .command = Command::Replace,
+       .tree = "[k]\n\"v\"=\"Hallo\\nWelt~\"\n",
+       .search = "nwelt~",
+       .replacement = "Erde",
+       .counts = kNoMatch,
+       .imports = false},
+      {.name = "CleanTextAfterALineFeed",
+       .command = Command::Clean,
+       .tree = "[k]\n\"v\"=\"Hallo\\nWelt~\"\n\"w\"=\"1\"\n",
+       .search = "welt~",
+       .after = "[k]\n\"w\"=\"1\"\n",
+       .holds = "\"v\"=hex(1):" + HexBytes(Utf16Bytes("Hallo\nWelt")) + ",%,00,00\n"},
+      {.name = "CleanTextAroundALineFeed",
+       .command = Command::Clean,
+       .tree = "[k]\n\"v\"=\"Hallo\\nWelt~\"\n\"w\"=\"1\"\n",
+       .search = "o\nwelt~",
+       .after = "[k]\n\"w\"=\"1\"\n"},
+      // A quote before the match: a replacement must not form an escape
+      // ("\0" the registry editor refuses, "\n" a line feed).
+      {.name = "ReplaceAfterAnEscapedQuote",
+       .command = Command::Replace,
+       .tree = "[Zq\"~kk]\n\"v\"=\"a\\\"~kk\"\n\"a\\\"~kk\"=\"1\"\n",
+       .search = "\"~kk",
+       .replacement = "0x",
+       .after = "[Zq0x]\n\"v\"=\"a0x\"\n\"a0x\"=\"1\"\n"},
+      {.name = "ReplaceAfterAnEscapedQuoteByTextBeginningWithN",
+       .command = Command::Replace,
+       .tree = "[Zq\"~kk]\n\"v\"=\"a\\\"~kk\"\n\"a\\\"~kk\"=\"1\"\n",
+       .search = "\"~kk",
+       .replacement = "nx",
+       .after = "[Zqnx]\n\"v\"=\"anx\"\n\"anx\"=\"1\"\n"},
+      // Names stay within the registry's limits.
+      {.name = "ReplaceLeavesAKeyWhoseNameWouldGrowTooLong",
+       .command = Command::Replace,
+       .tree = "[&]\n\"v\"=\"1\"\n",
+       .search = "~",
+       .replacement = "~BBBB",
+       .counts = " 1" + kTooLong,
+       .imports = false},
+      {.name = "ReplaceLeavesAKeyWithASubKeyWhoseNameWouldGrowTooLong",
+       .command = Command::Replace,
+       .tree = "[~Top]\n\"v\"=\"1\"\n[~Top\\&]\n\"w\"=\"2\"\n[~Other]\n\"o\"=\"3\"\n",
+       .search = "~",
+       .replacement = "~BBBB",
+       .after = "[~Top]\n\"v\"=\"1\"\n[~Top\\&]\n\"w\"=\"2\"\n[~BBBBOther]\n\"o\"=\"3\"\n",
+       .counts = " 1" + kTooLong},
+      // The registry has changed since the snapshot: the command makes it
+      // anew, without a question, and moves what was added too.
+      {.name = "ReplaceAfterTheSnapshotGrewOld",
+       .command = Command::Replace,
+       .tree = "[~]\n\"a\"=\"1\"\n",
+       .search = "~",
+       .replacement = "+",
+       .after = "[+]\n\"a\"=\"1\"\n\"b\"=\"2\"\n[+\\New]\n\"n\"=\"3\"\n",
+       .counts = " 2 Schlüssel",
+       .later = "[~]\n\"b\"=\"2\"\n[~\\New]\n\"n\"=\"3\"\n"},
   };
-}
-
-// What a case's tree holds: every key below the case's own key, with its
-// value lines (a continued value joined into one line) in sorted order.
-using Tree = std::map<std::string, std::vector<std::string>>;
-
-std::string Utf8FromUtf16File(const std::string& bytes) {
-  if (bytes.size() < 2) return {};
-  std::wstring text((bytes.size() - 2) / 2, L'\0');
-  std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
-  return Utf8FromWide(text);
 }
 
 struct CaseNames {
@@ -218,6 +324,10 @@ std::string Expand(const std::string& text, const CaseNames& names) {
       out += names.second;
     } else if (c == '^') {
       out += HexBytes(names.token);
+    } else if (c == '%') {
+      out += HexBytes(Utf16Bytes(names.token));
+    } else if (c == '&') {
+      out += names.token + std::string(253 - names.token.size(), 'k');
     } else {
       out += c;
     }
@@ -225,75 +335,46 @@ std::string Expand(const std::string& text, const CaseNames& names) {
   return out;
 }
 
-// Reads a tree in the form of the table, or the registry editor's export
-// of the case's key (as UTF-8, lines ended by CR LF).
-// Calls each with every line of text (lines ended by LF or CR LF).
+// Calls each with every line of text (lines ended by LF).
 template <typename Each>
 void ForEachLine(const std::string& text, Each&& each) {
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
+    each(text.substr(pos, end - pos));
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    each(line);
   }
 }
 
-Tree ParseTree(const std::string& text, const std::string& root) {
-  Tree tree;
-  std::vector<std::string>* values = nullptr;
-  std::string pending;
-  ForEachLine(text, [&](std::string line) {
-    if (!pending.empty()) {
-      line = pending + line.substr(line.find_first_not_of(' '));
-      pending.clear();
-    }
-    if (!line.empty() && line.back() == '\\' && line[0] != '[') {
-      line.pop_back();
-      pending = line;
-      return;
-    }
-    if (line.empty() || line.starts_with("Windows Registry Editor")) return;
-    if (line[0] == '[') {
-      std::string path = line.substr(1, line.size() - 2);
-      if (path.starts_with(root)) path.erase(0, root.size());
-      if (path.starts_with("\\")) path.erase(0, 1);
-      values = &tree[path];
-      return;
-    }
-    if (values) values->push_back(line);
-  });
-  for (auto& [path, lines] : tree) std::sort(lines.begin(), lines.end());
-  // The case's own key is always there; it counts when it holds values.
-  if (auto it = tree.find(""); it != tree.end() && it->second.empty()) tree.erase(it);
-  return tree;
-}
-
-std::string Print(const Tree& tree) {
-  std::string out;
-  for (const auto& [path, values] : tree) {
-    out += "[" + path + "]\n";
-    for (const std::string& v : values) out += "  " + v + "\n";
-  }
-  return out;
-}
-
-// The case's tree as a Unicode REG file, as the registry editor imports it.
-std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath) {
-  std::string text = "Windows Registry Editor Version 5.00\r\n";
+// What the registry editor made of a tree is what the table says: every
+// key line names a key and every value line a value.
+void ExpectImportedAsWritten(const std::string& tree, const std::string& dump) {
+  std::size_t values = 0, dumped = 0;
+  bool continues = false;
   ForEachLine(tree, [&](const std::string& line) {
     if (!line.empty() && line[0] == '[') {
-      const std::string rel = line.substr(1, line.size() - 2);
-      text += "\r\n[" + rootPath + (rel.empty() ? "" : "\\" + rel) + "]\r\n";
-    } else {
-      text += line + "\r\n";
+      EXPECT_NE(dump.find(line + "\n"), std::string::npos) << line;
+    } else if (!line.empty() && !continues) {
+      ++values;
     }
+    continues = !line.empty() && line.back() == '\\';
   });
-  const std::wstring wide = WideFromUtf8(text);
-  std::string bytes("\xFF\xFE", 2);
-  bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-  return bytes + std::string("\r\0\n\0", 4);
+  ForEachLine(dump, [&](const std::string& line) { dumped += !line.empty() && line[0] != '['; });
+  EXPECT_EQ(dumped, values) << dump;
+}
+
+// What an import reports: its undo file, and those of the earlier imports
+// (given oldest first) in the order to undo them in.
+std::wstring ImportedText(const std::string& result, const std::string& undo, const std::vector<std::string>& earlier) {
+  std::wstring text =
+      WideFromUtf8(result) + Wide(" wurde importiert.\r\rRückgängig machen: ") + WideFromUtf8(undo) + L" importieren.";
+  if (earlier.empty()) return text;
+  text += Wide("\rFrühere Importe danach, vom neuesten zum ältesten: ");
+  for (std::size_t i = earlier.size(); i-- > 0;) {
+    text += WideFromUtf8(earlier[i]);
+    if (i != 0) text += L", ";
+  }
+  return text;
 }
 
 const char kSuiteKey[] = "Software\\vsk-tests\\";
@@ -306,30 +387,32 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
     // The editor imports without questions of the registry editor's own and
     // keeps its one snapshot: the cases never meet each other's keys.
     WriteFileBytes("vskReged.ini", "/SILENT=1\r\n/KEEPUNTILQUIT=1\r\n");
+    host_ = new WinHost();
+    editor_ = new Editor(*host_, LoadSettings(*host_));
     names_ = new std::map<std::string, CaseNames>();
+    imported_ = new std::vector<std::string>();
     std::string all;
     for (const RoundTrip& c : Cases()) {
       CaseNames n{UniqueToken("Zq"), UniqueToken("Zw"), suite_ + "\\" + c.name};
-      const std::string file = UnicodeRegFile(Expand(c.tree, n), "HKEY_CURRENT_USER\\" + n.path);
-      all +=
-          all.empty() ? file : file.substr(2 + 2 * std::string_view("Windows Registry Editor Version 5.00\r\n").size());
+      all += RegFileBody(UnicodeRegFile(Expand(c.tree, n), "HKEY_CURRENT_USER\\" + n.path), all.empty());
       (*names_)[c.name] = n;
     }
     WriteFileBytes("trees.reg", all);
-    WinHost host;
-    host.Run("regedit.exe /s trees.reg", WindowState::Normal, true);
+    host_->Run("regedit.exe /s trees.reg", WindowState::Normal, true);
   }
 
   static void TearDownTestSuite() {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, suite_.c_str());
-    ::RegDeleteKeyA(HKEY_CURRENT_USER, suite_.c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, WideFromUtf8(suite_).c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, WideFromUtf8(suite_).c_str());
+    delete imported_;
     delete names_;
+    delete editor_;
+    delete host_;
     delete dir_;
   }
 
  protected:
   void SetUp() override {
-    editor_ = std::make_unique<Editor>(host_, LoadSettings(host_));
     sink_ = std::make_unique<EditorSink>(*editor_);
     dialog_ = std::make_unique<RegedDialog>(*sink_);
     ASSERT_TRUE(dialog_->Create(::GetModuleHandleW(nullptr)));
@@ -341,27 +424,41 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
 
   void TearDown() override {
     watcher_.reset();
-    host_.Run("taskkill.exe /f /im notepad.exe", WindowState::Minimized, true);
+    host_->Run("taskkill.exe /f /im notepad.exe", WindowState::Minimized, true);
   }
 
-  // The registry editor's own export of the case's key, as UTF-8.
-  std::string ExportCase(const CaseNames& n) {
-    ::DeleteFileA("case.reg");
-    host_.Run("regedit.exe /e case.reg HKEY_CURRENT_USER\\" + n.path, WindowState::Normal, true);
-    return Utf8FromUtf16File(ReadAll("case.reg"));
+  // A file joined to others: all but the first lose their byte-order mark
+  // and first line.
+  static std::string RegFileBody(const std::string& file, bool first) {
+    return first ? file : file.substr(2 + 2 * std::string_view("Windows Registry Editor Version 5.00\r\n").size());
   }
 
-  void Type(int id, const std::string& utf8) {
-    ::SetDlgItemTextA(dialog_->Handle(), id, AnsiFromWide(WideFromUtf8(utf8)).c_str());
+  static void Import(const std::string& tree, const std::string& path) {
+    WriteFileBytes("tree.reg", UnicodeRegFile(tree, "HKEY_CURRENT_USER\\" + path));
+    host_->Run("regedit.exe /s tree.reg", WindowState::Normal, true);
   }
+
+  // The case's expected tree, imported by the same route as its tree, as
+  // the registry holds it.
+  static std::string ExpectedDump(const std::string& tree) {
+    const std::string scratch = suite_ + "\\Expected";
+    Import("[]\n" + tree, scratch);
+    const std::string dump = test::DumpUserTree(scratch);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, WideFromUtf8(scratch).c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, WideFromUtf8(scratch).c_str());
+    return dump;
+  }
+
+  void Type(int id, const std::string& utf8) { ::SetDlgItemTextW(dialog_->Handle(), id, WideFromUtf8(utf8).c_str()); }
   void Click(int id) { ::SendMessageW(::GetDlgItem(dialog_->Handle(), id), BM_CLICK, 0, 0); }
 
   static TempWorkDir* dir_;
   static std::string suite_;
+  static WinHost* host_;
+  static Editor* editor_;
   static std::map<std::string, CaseNames>* names_;
+  static std::vector<std::string>* imported_;  // undo files of the editor's imports, oldest first
 
-  WinHost host_;
-  std::unique_ptr<Editor> editor_;
   std::unique_ptr<EditorSink> sink_;
   std::unique_ptr<RegedDialog> dialog_;
   std::unique_ptr<BoxWatcher> watcher_;
@@ -369,18 +466,30 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
 
 TempWorkDir* RoundTripTest::dir_ = nullptr;
 std::string RoundTripTest::suite_;
+WinHost* RoundTripTest::host_ = nullptr;
+Editor* RoundTripTest::editor_ = nullptr;
 std::map<std::string, CaseNames>* RoundTripTest::names_ = nullptr;
+std::vector<std::string>* RoundTripTest::imported_ = nullptr;
 
 TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
   const RoundTrip& c = GetParam();
   const CaseNames& n = names_->at(c.name);
-  const std::string root = "HKEY_CURRENT_USER\\" + n.path;
   // The registry editor's second line of a byte list holds bytes 23 to 47.
   if (c.tree.find('^') != std::string::npos) {
     ASSERT_LE(26 + n.token.size(), 48u) << "the token's bytes fit there";
   }
-  const std::string before = ExportCase(n);
-  ASSERT_EQ(ParseTree(before, root), ParseTree(Expand(c.tree, n), "")) << "the tree was imported as written";
+  if (c.tree.find('&') != std::string::npos) {
+    ASSERT_LT(n.token.size(), 253u);
+  }
+  if (!c.later.empty()) {
+    ASSERT_TRUE(editor_->EnsureSnapshot(true)) << "the shared snapshot";
+    Import(Expand(c.later, n), n.path);
+  }
+  const std::string before = test::DumpUserTree(n.path);
+  ExpectImportedAsWritten(Expand(c.tree + c.later, n), before);
+  ForEachLine(Expand(c.holds, n), [&](const std::string& line) {
+    EXPECT_NE(before.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << before;
+  });
 
   const std::string typed = Expand(c.search, n);
   if (c.command == Command::Clean) {
@@ -396,25 +505,29 @@ TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
   if (!c.counts.empty()) {
     EXPECT_NE(seen[0].text.find(WideFromUtf8(c.counts)), std::wstring::npos) << Utf8FromWide(seen[0].text);
   }
-  const std::string search = *PrepareSearchString(AnsiFromWide(WideFromUtf8(typed)));
+  const std::string search = *PrepareSearchString(typed);
   const std::string command = c.command == Command::Clean ? "Clean" : "Replace";
   if (!c.imports) {
-    EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(ParseTree(ExportCase(n), root), ParseTree(Expand(c.tree, n), ""));
+    EXPECT_EQ(seen.size(), 1u) << Utf8FromWide(seen.back().text);
+    EXPECT_EQ(test::DumpUserTree(n.path), before);
     return;
   }
-  ASSERT_EQ(seen.size(), 2u) << Utf8FromWide(seen.back().text);
-  EXPECT_EQ(seen[0].title, WideFromAnsi("vskReged 1.0: " + command + " " + search));
-  EXPECT_EQ(seen[1].title, WideFromAnsi("vskRegEdit 1.0: " + command + " " + search));
-
-  const Tree after = ParseTree(ExportCase(n), root);
-  const Tree expected = ParseTree(Expand(c.after, n), "");
-  EXPECT_EQ(after, expected) << "after the import:\n" << Print(after) << "must be:\n" << Print(expected);
-
+  const std::string result = ResultFileName(search, "." + command + ".REG");
   const std::string undo = ResultFileName(search, ".Backup.REG");
-  ASSERT_TRUE(host_.Exists(undo)) << undo;
-  host_.Run("regedit.exe /s " + undo, WindowState::Normal, true);
-  EXPECT_EQ(ExportCase(n), before) << "the undo file gives back the tree";
+  const std::vector<std::string> earlier = *imported_;
+  if (seen.size() >= 3 && seen[2].text.find(Wide("Rückgängig machen: ") + WideFromUtf8(undo)) != std::wstring::npos)
+    imported_->push_back(undo);
+  ASSERT_EQ(seen.size(), 3u) << Utf8FromWide(seen.back().text);
+  EXPECT_EQ(seen[0].title, WideFromUtf8("vskReged 1.0: " + command + " " + search));
+  EXPECT_EQ(seen[1].title, WideFromUtf8("vskRegEdit 1.0: " + command + " " + search));
+  EXPECT_EQ(seen[2].title, L"vskRegEdit 1.0");
+  EXPECT_EQ(seen[2].text, ImportedText(result, undo, earlier));
+
+  EXPECT_EQ(test::DumpUserTree(n.path), ExpectedDump(Expand(c.after, n))) << "after the import";
+
+  ASSERT_TRUE(host_->Exists(undo)) << undo;
+  host_->Run("regedit.exe /s " + undo, WindowState::Normal, true);
+  EXPECT_EQ(test::DumpUserTree(n.path), before) << "the undo file gives back the tree";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTest, ::testing::ValuesIn(Cases()),

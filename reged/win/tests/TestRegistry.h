@@ -12,13 +12,24 @@ namespace vsk::reged::win::test {
 
 struct RegValue {
   DWORD type;
-  std::string data;  // raw bytes as the A functions give them
+  std::string data;  // UTF-8 text for the string types, else the bytes
   bool operator==(const RegValue&) const = default;
 };
 
-// A name no other key or value of the registry holds: prefix, process id
-// and a running number.
+// A name no other key or value of the registry holds: prefix, process id,
+// time and a running number. The tokens of one prefix in a process all have
+// one length, so none is part of another: a search for one never meets the
+// keys of another.
 std::string UniqueToken(const char* prefix);
+
+// The tree below a key of HKEY_CURRENT_USER (subPath in UTF-8) as the
+// registry holds it, read through the wide functions, as text: a line
+// "[path]" for each key (relative to the top, which is "[]"), below it its
+// values as name=hex(type):bytes, names in UTF-8 and quoted. Keys and values
+// stand in the order of their names as the registry compares them (Wine
+// keeps them sorted, Windows keeps values in the order they were made).
+// Empty when the key is not there.
+std::string DumpUserTree(const std::string& subPath);
 
 class TestTree {
  public:
@@ -34,17 +45,26 @@ class TestTree {
 
   // key is relative to the tree ("" is its top); sub keys are made as needed.
   void Set(const std::string& key, const std::string& name, DWORD type, const std::string& data);
-  // Through the wide functions, for names the ANSI code page cannot spell.
+  // The registry's own bytes as they stand (a string type's UTF-16 too).
   void SetWide(const std::string& key, const std::wstring& name, DWORD type, const std::string& data);
   void MakeKey(const std::string& key);
   bool HasKey(const std::string& key) const;
   std::optional<RegValue> Get(const std::string& key, const std::string& name) const;
+  // The whole tree as DumpUserTree gives it.
+  std::string Dump() const { return DumpUserTree(subPath_); }
 
  private:
   std::string Path(const std::string& key) const { return key.empty() ? subPath_ : subPath_ + "\\" + key; }
   std::string name_;
   std::string subPath_;
 };
+
+// A tree as a Unicode REG file ("Windows Registry Editor Version 5.00"
+// after a byte-order mark), as the registry editor imports it. tree is REG
+// text in UTF-8, lines ended by LF, with key lines relative to rootPath
+// ("[]" is rootPath itself, "[a\\b]" a key below it); rootPath begins with a
+// long root name.
+std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath);
 
 // A value anywhere under HKEY_CURRENT_USER.
 std::optional<RegValue> ReadUserValue(const std::string& key, const std::string& name);

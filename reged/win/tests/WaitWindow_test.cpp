@@ -104,7 +104,7 @@ class HeldProcess {
     wchar_t self[MAX_PATH];
     std::wstring path(self, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
     path.resize(path.rfind(L'\\') + 1);
-    return AnsiFromWide(L"\"" + path + L"reged_wait_helper.exe\" " + name_);
+    return Utf8FromWide(L"\"" + path + L"reged_wait_helper.exe\" " + name_);
   }
   void Release() {
     released_ = true;
@@ -209,7 +209,7 @@ class WaitTest : public ::testing::Test {
     ASSERT_TRUE(dialog.Create(::GetModuleHandleW(nullptr)));
     host.SetMainWindow(dialog.Handle());
     sink.dialog = dialog.Handle();
-    sink.what = AnsiFromWide(kWhat);
+    sink.what = Utf8FromWide(kWhat);
     dialog.Show();
     probe.Reset(MakeProbe());
     ASSERT_TRUE(probe);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
@@ -24,6 +25,7 @@ namespace vsk::reged::win {
 namespace {
 
 using test::BoxWatcher;
+using test::PumpMessages;
 using test::ReadAll;
 using test::TempWorkDir;
 using test::TestTree;
@@ -40,7 +42,7 @@ TEST_F(WinHostTest, RunWaitsForTheProgramInTheWorkingDirectory) {
   // Waited for: the file is complete when Run returns.
   std::string where = ReadAll("where.txt");
   while (!where.empty() && (where.back() == '\n' || where.back() == '\r')) where.pop_back();
-  EXPECT_EQ(WideFromAnsi(where), dir.Path());
+  EXPECT_EQ(WideFromUtf8(where), dir.Path());
 
   ASSERT_TRUE(host.Run("cmd.exe /c echo klein> minimized.txt", WindowState::Minimized, true));
   EXPECT_EQ(ReadAll("minimized.txt").substr(0, 5), "klein");
@@ -63,15 +65,63 @@ TEST_F(WinHostTest, RunReportsAProgramThatCannotBeStarted) {
   EXPECT_FALSE(host.Run("no-such-program-vsk.exe", WindowState::Normal, false));
 }
 
+// The program started ends at once and leaves a second one running, as the
+// 32-bit registry editor of a 64-bit Windows leaves the 64-bit one doing the
+// work. The second ends only when a message handled during the wait lets it
+// go: Run must wait for it, and hand messages on meanwhile.
+constexpr UINT kLetGo = WM_APP + 1;
+
+LRESULT CALLBACK LetGoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kLetGo) {
+    ::SetEvent(reinterpret_cast<HANDLE>(wParam));
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(WinHostTest, RunWaitsForEveryProcessTheProgramStarts) {
+  const std::wstring name = L"vsk-reged-spawn-" + std::to_wstring(::GetCurrentProcessId());
+  UniqueKernelHandle gone(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-gone").c_str()));
+  UniqueKernelHandle go(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-go").c_str()));
+  UniqueKernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-done").c_str()));
+  ASSERT_TRUE(gone && go && done);
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = LetGoProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"vskRegedLetGo";
+  ::RegisterClassW(&windowClass);
+  UniqueWindow window(::CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        windowClass.hInstance, nullptr));
+  ASSERT_TRUE(window);
+  // Once the first program has ended, the message that lets the second go.
+  std::thread letGo([&] {
+    if (::WaitForSingleObject(gone.Get(), 60000) == WAIT_OBJECT_0)
+      ::PostMessageW(window.Get(), kLetGo, reinterpret_cast<WPARAM>(go.Get()), 0);
+  });
+
+  wchar_t self[MAX_PATH];
+  std::wstring helper(self, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+  helper.resize(helper.rfind(L'\\') + 1);
+  const bool started =
+      host.Run(Utf8FromWide(L"\"" + helper + L"reged_spawn_helper.exe\" " + name), WindowState::Normal, true);
+  const bool secondEnded = ::WaitForSingleObject(done.Get(), 0) == WAIT_OBJECT_0;
+  letGo.join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(::WaitForSingleObject(gone.Get(), 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "the first one has ended";
+  EXPECT_TRUE(secondEnded) << "Run returned while the second one still ran";
+  PumpMessages(nullptr);
+}
+
 TEST_F(WinHostTest, EnvironmentVariablesSetEmptyAndMissing) {
-  ::SetEnvironmentVariableA("VSK_REGED_TEST", "Wert \xFC");
-  EXPECT_EQ(host.GetEnv("VSK_REGED_TEST"), std::optional<std::string>("Wert \xFC"));
-  ::SetEnvironmentVariableA("VSK_REGED_TEST", nullptr);
+  ::SetEnvironmentVariableW(L"VSK_REGED_TEST", test::Wide("Wert ü").c_str());
+  EXPECT_EQ(host.GetEnv("VSK_REGED_TEST"), std::optional<std::string>("Wert ü"));
+  ::SetEnvironmentVariableW(L"VSK_REGED_TEST", nullptr);
   EXPECT_EQ(host.GetEnv("VSK_REGED_TEST"), std::nullopt);
   std::string longValue(5000, 'x');
-  ::SetEnvironmentVariableA("VSK_REGED_TEST", longValue.c_str());
+  ::SetEnvironmentVariableW(L"VSK_REGED_TEST", WideFromUtf8(longValue).c_str());
   EXPECT_EQ(host.GetEnv("VSK_REGED_TEST"), std::optional<std::string>(longValue));
-  ::SetEnvironmentVariableA("VSK_REGED_TEST", nullptr);
+  ::SetEnvironmentVariableW(L"VSK_REGED_TEST", nullptr);
 }
 
 TEST_F(WinHostTest, ExistsIgnoresLetterCase) {
@@ -144,12 +194,12 @@ TEST_F(WinHostTest, CreateEmptiesAnExistingFileAndDestructionFlushes) {
 TEST_F(WinHostTest, MessageBoxesShowTheirTextAndGiveTheAnswer) {
   BoxWatcher watcher(std::vector<int>{IDOK, IDYES, IDNO});
   // Windows-1252 umlauts and single carriage returns, as the commands give them.
-  EXPECT_EQ(host.Message("Suche nach OLD erledigt. \r\r 1 Schl\xFC"
+  EXPECT_EQ(host.Message("Suche nach OLD erledigt. \r\r 1 Schlü"
                          "ssel",
                          "vskReged 1.0: Export OLD", Buttons::Ok),
             Answer::Ok);
   EXPECT_EQ(
-      host.Message("Sollen die vorhandenen Exportdateien gel\xF6scht werden?", "vskRegEdit 1.0: Quit", Buttons::YesNo),
+      host.Message("Sollen die vorhandenen Exportdateien gelöscht werden?", "vskRegEdit 1.0: Quit", Buttons::YesNo),
       Answer::Yes);
   EXPECT_EQ(host.Message("OLD.Clean.REG in die Registry importieren?", "vskRegEdit 1.0: Clean OLD", Buttons::YesNo),
             Answer::No);
@@ -183,7 +233,7 @@ struct WideValue {
 std::vector<WideValue> EnumerateUserValues(const std::string& subPath) {
   std::vector<WideValue> values;
   HKEY opened = nullptr;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, WideFromAnsi(subPath).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, WideFromUtf8(subPath).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
     return values;
   UniqueRegistryKey key(opened);
   for (DWORD i = 0;; ++i) {
@@ -210,7 +260,7 @@ std::string UserSid() {
   if (!::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return {};
   wchar_t* text = nullptr;
   if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return {};
-  std::string sid = AnsiFromWide(text);
+  std::string sid = Utf8FromWide(text);
   ::LocalFree(text);
   return sid;
 }
@@ -258,7 +308,7 @@ TEST_F(ReadKeyTest, ValuesOfEveryKindComeWithTheRegistrysOwnTypeAndBytes) {
       {L"descriptor", REG_FULL_RESOURCE_DESCRIPTOR, Bytes({2, 0}), "descriptor"},
       {L"requirements", REG_RESOURCE_REQUIREMENTS_LIST, Bytes({3}), "requirements"},
       {L"own-type", 0x12345678, Bytes({0xAB}), "own-type"},
-      {test::Wide("Größe"), REG_SZ, Utf16({L"1\0", 2}), "Gr\xF6\xDF\x65"},
+      {test::Wide("Größe"), REG_SZ, Utf16({L"1\0", 2}), "Größ\x65"},
       {longName, REG_SZ, Utf16({L"2\0", 2}), std::string(300, 'n')},
       // Best fit would spell it "Lukasz", the name of the value beside it.
       {test::Wide("Łukasz"), REG_SZ, Utf16({L"3\0", 2}), std::nullopt},
