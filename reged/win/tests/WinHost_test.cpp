@@ -285,8 +285,8 @@ TEST_F(ReadKeyTest, ValuesOfEveryKindComeWithTheRegistrysOwnTypeAndBytes) {
     std::wstring name;
     DWORD type;
     std::string data;
-    // The name in the core's text; nullopt where the code page cannot spell it.
-    std::optional<std::string> ansiName;
+    // The name in the core's text; nullopt where no UTF-8 text holds it.
+    std::optional<std::string> utf8Name;
   };
   const Case cases[] = {
       {L"", REG_SZ, Utf16({L"Standard\0", 9}), ""},
@@ -308,12 +308,14 @@ TEST_F(ReadKeyTest, ValuesOfEveryKindComeWithTheRegistrysOwnTypeAndBytes) {
       {L"descriptor", REG_FULL_RESOURCE_DESCRIPTOR, Bytes({2, 0}), "descriptor"},
       {L"requirements", REG_RESOURCE_REQUIREMENTS_LIST, Bytes({3}), "requirements"},
       {L"own-type", 0x12345678, Bytes({0xAB}), "own-type"},
-      {test::Wide("Größe"), REG_SZ, Utf16({L"1\0", 2}), "Größ\x65"},
+      {test::Wide("Größe"), REG_SZ, Utf16({L"1\0", 2}), "Größe"},
       {longName, REG_SZ, Utf16({L"2\0", 2}), std::string(300, 'n')},
-      // Best fit would spell it "Lukasz", the name of the value beside it.
-      {test::Wide("Łukasz"), REG_SZ, Utf16({L"3\0", 2}), std::nullopt},
+      // Beside the name a best fit would make of it: each its own.
+      {test::Wide("Łukasz"), REG_SZ, Utf16({L"3\0", 2}), "Łukasz"},
       {L"Lukasz", REG_SZ, Utf16({L"4\0", 2}), "Lukasz"},
-      {test::Wide("中文-😀"), REG_SZ, Utf16({L"5\0", 2}), std::nullopt},
+      {test::Wide("中文-😀"), REG_SZ, Utf16({L"5\0", 2}), "中文-😀"},
+      // A lone surrogate, which the registry allows: no UTF-8 text holds it.
+      {std::wstring(L"lone-") + wchar_t(0xD800), REG_SZ, Utf16({L"6\0", 2}), std::nullopt},
   };
   for (const Case& c : cases) tree.SetWide("", c.name, c.type, c.data);
   tree.MakeKey("A");
@@ -339,9 +341,9 @@ TEST_F(ReadKeyTest, ValuesOfEveryKindComeWithTheRegistrysOwnTypeAndBytes) {
     // Each case's data tells it from the others.
     const RegistryValue* read = WithData(values, wide.type, wide.data);
     ASSERT_NE(read, nullptr) << "type and bytes differ from the registry's";
-    EXPECT_EQ(read->nameExact, c->ansiName.has_value());
-    if (c->ansiName) {
-      EXPECT_EQ(read->name, *c->ansiName);
+    EXPECT_EQ(read->nameExact, c->utf8Name.has_value());
+    if (c->utf8Name) {
+      EXPECT_EQ(read->name, *c->utf8Name);
     }
   }
 }
