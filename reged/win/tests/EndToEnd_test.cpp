@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "reged/Editor.h"
+#include "reged/RegFileForm.h"
 #include "reged/Settings.h"
 #include "reged/SnapshotNotes.h"
 #include "reged/win/EditorSink.h"
@@ -470,12 +471,12 @@ TEST_F(EditorEndToEnd, ASnapshotCutShortIsMadeAnew) {
 }
 
 // The notes say which sections the snapshot does not hold faithfully:
-// without them the snapshot is made anew, and a key whose text has
-// characters outside the code page is still left alone.
+// without them the snapshot is made anew, and a key whose data hold what no
+// text holds (a lone surrogate, U+E000 in the tree) is still left alone.
 TEST_F(EditorEndToEnd, NotesDeletedWhileTheProgramRunsMakeTheSnapshotAnew) {
   const std::string app = UniqueToken("Zqnotes");
   const std::string search = Upper(app);
-  ImportIntoTree("[" + app + "Lodz]\n\"v\"=\"Grüße Łódź " + app + "\"\n[" + app + "Plain]\n\"w\"=\"1\"\n");
+  ImportIntoTree("[" + app + "Lone]\n\"v\"=\"Grüße Łódź \uE000 " + app + "\"\n[" + app + "Plain]\n\"w\"=\"1\"\n");
   const std::string before = tree.Dump();
   const std::string plain = "[" + app + "Plain]\n\"w\"=" + DumpSz("1") + "\n";
   ASSERT_NE(before.find(plain), std::string::npos) << before;
@@ -488,8 +489,7 @@ TEST_F(EditorEndToEnd, NotesDeletedWhileTheProgramRunsMakeTheSnapshotAnew) {
   EXPECT_TRUE(host.Exists(kNotesFile));
   const std::vector<SeenBox> seen = watcher->Seen();
   ASSERT_EQ(seen.size(), 4u);
-  EXPECT_NE(seen[1].text.find(Wide(" 1 Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des "
-                                   "ANSI-Zeichensatzes")),
+  EXPECT_NE(seen[1].text.find(Wide(" 1 Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen")),
             std::wstring::npos)
       << Utf8FromWide(seen[1].text);
   std::string after = before;
@@ -514,7 +514,8 @@ TEST_F(EditorEndToEnd, SearchStringsThatNameADeviceGetFilesOfTheirOwn) {
   for (const char* device : {"con", "nul"}) {
     Type(kIdExportText, device);
     Click(kIdExport);
-    const std::string exported = ReadAll("_" + Upper(device) + ".Export.REG");
+    // The whole registry's matches: the Unicode form where a name needs it.
+    const std::string exported = HeldRegText(ReadAll("_" + Upper(device) + ".Export.REG")).value_or("");
     EXPECT_NE(exported.find("\"v\"=\"a con b nul c\"\r\n"), std::string::npos) << device;
   }
 

@@ -15,9 +15,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "reged/Editor.h"
+#include "reged/RegFileForm.h"
 #include "reged/Settings.h"
 #include "reged/Snapshot.h"
 #include "reged/win/EditorSink.h"
@@ -61,6 +63,9 @@ struct RoundTrip {
   // Written into the tree by the registry editor once the shared snapshot
   // exists, before the command.
   std::string later = {};
+  // The form of the result file when it is shown: the Unicode form (true)
+  // or REGEDIT4 (false); not looked at when empty.
+  std::optional<bool> unicodeFile = {};
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
@@ -115,7 +120,8 @@ std::string EofTree() {
          std::string(120, 'x') + "\"\n[~zOk]\n\"c\"=\"3\"\n";
 }
 
-const std::string kLost = " Schlüssel ausgelassen: Namen oder Daten mit Zeichen außerhalb des ANSI-Zeichensatzes";
+const std::string kLost = " Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen";
+
 const std::string kCut = " Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis";
 
 const std::string kInexact = " Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann";
@@ -155,11 +161,12 @@ std::vector<RoundTrip> Cases() {
       {"CleanValueNamesAreReadWhole", Command::Clean,
        "[k]\n\"~e=Old\"=\"1\"\n\"x=~e\"=\"2\"\n\"q\\\"~e\"=\"3\"\n\"b\\\\~e\"=\"4\"\n\"keep\"=\"5\"\n", "~e", "",
        "[k]\n\"keep\"=\"5\"\n"},
-      {"CleanLeavesNamesOutsideTheCodePage", Command::Clean,
-       "[~nŁukasz]\n\"v\"=\"1\"\n[~nPlain]\n\"Ł\"=\"~n\"\n\"k\"=\"2\"\n[~nOk]\n\"b\"=\"3\"\n", "~n", "",
-       "[~nŁukasz]\n\"v\"=\"1\"\n[~nPlain]\n\"Ł\"=\"~n\"\n\"k\"=\"2\"\n", " 2" + kLost},
-      {"CleanLeavesAKeyWithSuchANameBelowIt", Command::Clean, "[~tTree]\n\"a\"=\"1\"\n[~tTree\\Привет]\n[~tTree\\Ok]\n",
-       "~t", "", "[~tTree]\n\"a\"=\"1\"\n[~tTree\\Привет]\n[~tTree\\Ok]\n", " 1" + kLost, false},
+      // U+E000 stands for a lone surrogate (see UnicodeRegFile).
+      {"CleanLeavesNamesNoTextHolds", Command::Clean,
+       "[~nA\uE000]\n\"v\"=\"1\"\n[~nPlain]\n\"x\uE000\"=\"~n\"\n\"k\"=\"2\"\n[~nOk]\n\"b\"=\"3\"\n", "~n", "",
+       "[~nA\uE000]\n\"v\"=\"1\"\n[~nPlain]\n\"x\uE000\"=\"~n\"\n\"k\"=\"2\"\n", " 2" + kLost},
+      {"CleanLeavesAKeyWithSuchANameBelowIt", Command::Clean, "[~tTree]\n\"a\"=\"1\"\n[~tTree\\A\uE000]\n[~tTree\\Ok]\n",
+       "~t", "", "[~tTree]\n\"a\"=\"1\"\n[~tTree\\A\uE000]\n[~tTree\\Ok]\n", " 1" + kLost, false},
       {"CleanLeavesAContinuationLineAlone", Command::Clean, ContinuedTree(), "^", "",
        "[c]\n\"bin\"=hex:" + HexBytes(std::string(26, '\0')) + ",^," + HexBytes(std::string(4, '\0')) + "\n"},
       {"CleanLeavesASectionWithAnEndOfFileCharacter", Command::Clean, EofTree(), "~z", "",
@@ -201,9 +208,32 @@ std::vector<RoundTrip> Cases() {
       {"ReplaceAKeyWhereItsLineEndsTakesItsSubKeys", Command::Replace,
        "[My~App]\n\"v\"=\"1\"\n[My~App\\Sub]\n\"w\"=\"2\"\n[My~AppX]\n", "~app]", "~zz]",
        "[My~zz]\n\"v\"=\"1\"\n[My~zz\\Sub]\n\"w\"=\"2\"\n[My~AppX]\n"},
-      {"ReplaceLeavesNamesOutsideTheCodePage", Command::Replace,
-       "[~nŁukasz]\n\"v\"=\"1\"\n[~nTree]\n[~nTree\\Привет]\n[~nOk]\n\"b\"=\"~n\"\n", "~n", "~m",
-       "[~nŁukasz]\n\"v\"=\"1\"\n[~nTree]\n[~nTree\\Привет]\n[~mOk]\n\"b\"=\"~m\"\n", " 2" + kLost},
+      {"ReplaceLeavesNamesNoTextHolds", Command::Replace,
+       "[~nA\uE000]\n\"v\"=\"1\"\n[~nTree]\n[~nTree\\A\uE000]\n[~nOk]\n\"b\"=\"~n\"\n", "~n", "~m",
+       "[~nA\uE000]\n\"v\"=\"1\"\n[~nTree]\n[~nTree\\A\uE000]\n[~mOk]\n\"b\"=\"~m\"\n", " 2" + kLost},
+      // Every script within reach.
+      {"CleanATypedCyrillicString", Command::Clean,
+       "[~Жуки]\n\"v\"=\"1\"\n[k]\n\"Frage\"=\"Wer???\"\n\"~Жук\"=\"x\"\n\"zwei\"=\"~жук\"\n", "~жук", "",
+       "[k]\n\"Frage\"=\"Wer???\"\n"},
+      {"ReplaceLodzByKrakowInAKeyNameAndInData", Command::Replace,
+       "[~Łódź]\n\"Stadt\"=\"~łódź\"\n[Other]\n\"Ort\"=\"in ~ŁÓDŹ\"\n", "~łódź", "~Kraków",
+       "[~Kraków]\n\"Stadt\"=\"~Kraków\"\n[Other]\n\"Ort\"=\"in ~Kraków\"\n"},
+      {"CleanAKeyNamedWithAnEmojiAndItsSubKey", Command::Clean,
+       "[~App😀]\n\"v\"=\"1\"\n[~App😀\\Sub]\n\"w\"=\"2\"\n[~App]\n\"x\"=\"3\"\n", "~app😀", "",
+       "[~App]\n\"x\"=\"3\"\n"},
+      {"ReplaceInACyrillicValueNameAndItsData", Command::Replace, "[k]\n\"~Привет\"=\"~привет мир\"\n", "~привет",
+       "~Здравствуй", "[k]\n\"~Здравствуй\"=\"~Здравствуй мир\"\n"},
+      {"ReplaceOntoAKeyOfAnotherCyrillicLetterCase", Command::Replace,
+       "[~мирa]\n\"a\"=\"1\"\n[~МИРB]\n\"b\"=\"2\"\n", "~мирa", "~мирb", "[~МИРB]\n\"a\"=\"1\"\n\"b\"=\"2\"\n"},
+      {.name = "CleanAFileThatFitsTheCodePageStaysRegedit4",
+       .command = Command::Clean,
+       .tree = "[~Grüße]\n\"v\"=\"ä €\"\n[k]\n\"w\"=\"1\"\n",
+       .search = "~grüße",
+       .after = "[k]\n\"w\"=\"1\"\n",
+       .unicodeFile = false},
+      {"CleanLukaszBesideItsBestFitTwin", Command::Clean,
+       "[~Łukasz]\n\"v\"=\"1\"\n[~Lukasz]\n\"v\"=\"2\"\n[k]\n\"~Łukasz\"=\"3\"\n\"~Lukasz\"=\"4\"\n", "~łukasz", "",
+       "[~Lukasz]\n\"v\"=\"2\"\n[k]\n\"~Lukasz\"=\"4\"\n"},
       {"ReplaceDropsASectionWithAnEndOfFileCharacter", Command::Replace, EofTree(), "~z", "~y",
        "[~z]\n\"v\"=\"a\x1A"
        "b\"\n\"w\"=\"" +
@@ -417,9 +447,16 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
     dialog_ = std::make_unique<RegedDialog>(*sink_);
     ASSERT_TRUE(dialog_->Create(::GetModuleHandleW(nullptr)));
     dialog_->Show();
-    watcher_ =
-        std::make_unique<BoxWatcher>([](HWND box, const SeenBox&) { return ::GetDlgItem(box, IDYES) ? IDYES : IDOK; },
-                                     std::vector<HWND>{dialog_->Handle()});
+    // The import question comes while the result file is shown: it is read
+    // then, before the import deletes it.
+    watcher_ = std::make_unique<BoxWatcher>(
+        [this](HWND box, const SeenBox&) {
+          if (!::GetDlgItem(box, IDYES)) return IDOK;
+          std::lock_guard<std::mutex> lock(shownMutex_);
+          if (!questionFile_.empty()) shownFile_ = ReadAll(questionFile_);
+          return IDYES;
+        },
+        std::vector<HWND>{dialog_->Handle()});
   }
 
   void TearDown() override {
@@ -462,6 +499,9 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
   std::unique_ptr<EditorSink> sink_;
   std::unique_ptr<RegedDialog> dialog_;
   std::unique_ptr<BoxWatcher> watcher_;
+  std::mutex shownMutex_;
+  std::string questionFile_;  // the result file to read at the import question
+  std::string shownFile_;     // its bytes then
 };
 
 TempWorkDir* RoundTripTest::dir_ = nullptr;
@@ -492,6 +532,10 @@ TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
   });
 
   const std::string typed = Expand(c.search, n);
+  {
+    std::lock_guard<std::mutex> lock(shownMutex_);
+    questionFile_ = ResultFileName(*PrepareSearchString(typed), c.command == Command::Clean ? ".Clean.REG" : ".Replace.REG");
+  }
   if (c.command == Command::Clean) {
     Type(kIdCleanText, typed);
     Click(kIdClean);
@@ -524,6 +568,17 @@ TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
   EXPECT_EQ(seen[2].text, ImportedText(result, undo, earlier));
 
   EXPECT_EQ(test::DumpUserTree(n.path), ExpectedDump(Expand(c.after, n))) << "after the import";
+  {
+    std::lock_guard<std::mutex> lock(shownMutex_);
+    const bool unicode = shownFile_.starts_with("\xFF\xFE");
+    if (c.unicodeFile) {
+      EXPECT_EQ(unicode, *c.unicodeFile) << "the form of the file shown";
+    }
+    // Whatever its form, the file holds the names as they are.
+    const std::optional<std::string> held = HeldRegText(shownFile_);
+    ASSERT_TRUE(held) << "a REG file in one of its forms";
+    EXPECT_EQ(unicode, !AnsiFromUtf8(*held).has_value()) << "the Unicode form only where it is needed";
+  }
 
   ASSERT_TRUE(host_->Exists(undo)) << undo;
   host_->Run("regedit.exe /s " + undo, WindowState::Normal, true);

@@ -193,7 +193,10 @@ std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath)
       text += line + "\r\n";
     }
   }
-  const std::wstring wide = WideFromUtf8(text);
+  std::wstring wide = WideFromUtf8(text);
+  // U+E000 stands for a lone surrogate, which no UTF-8 text holds.
+  for (wchar_t& c : wide)
+    if (c == 0xE000) c = 0xDC01;
   std::string bytes("\xFF\xFE", 2);
   bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
   return bytes + std::string("\r\0\n\0", 4);

@@ -63,7 +63,8 @@ class TestTree {
 // after a byte-order mark), as the registry editor imports it. tree is REG
 // text in UTF-8, lines ended by LF, with key lines relative to rootPath
 // ("[]" is rootPath itself, "[a\\b]" a key below it); rootPath begins with a
-// long root name.
+// long root name. U+E000 in tree stands for a lone surrogate (U+DC01), which
+// the registry allows in names and no UTF-8 text holds.
 std::string UnicodeRegFile(const std::string& tree, const std::string& rootPath);
 
 // A value anywhere under HKEY_CURRENT_USER.
