@@ -54,7 +54,19 @@ namespace {
 // control characters escaped so that no name can pass for another.
 std::string DumpText(std::wstring_view name, bool isPath) {
   std::wstring escaped;
-  for (const wchar_t c : name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const wchar_t c = name[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      escaped += c;
+      escaped += name[++i];
+      continue;
+    }
+    // A lone surrogate, which no UTF-8 text holds, as the trees write it.
+    if (high || low) {
+      escaped += L'\xE000';
+      continue;
+    }
     if (c < 0x20 || (!isPath && (c == L'\\' || c == L'"'))) {
       wchar_t hex[8];
       wsprintfW(hex, L"\\x%02X", static_cast<unsigned>(c));

@@ -25,7 +25,8 @@ std::string UniqueToken(const char* prefix);
 // The tree below a key of HKEY_CURRENT_USER (subPath in UTF-8) as the
 // registry holds it, read through the wide functions, as text: a line
 // "[path]" for each key (relative to the top, which is "[]"), below it its
-// values as name=hex(type):bytes, names in UTF-8 and quoted. Keys and values
+// values as name=hex(type):bytes, names in UTF-8 and quoted (a lone
+// surrogate as U+E000, as UnicodeRegFile takes it). Keys and values
 // stand in the order of their names as the registry compares them (Wine
 // keeps them sorted, Windows keeps values in the order they were made).
 // Empty when the key is not there.

@@ -1,8 +1,6 @@
 #include "reged/win/tests/TestSupport.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "reged/win/WinHandles.h"
 #include "reged/win/WinText.h"
@@ -166,15 +164,24 @@ void PumpMessages(HWND dialog) {
   }
 }
 
+// File names are UTF-8 like every name the editor holds: the wide
+// functions take them whatever their characters.
 std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  UniqueFileHandle file(::CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string bytes;
+  if (!file) return bytes;
+  char block[64 * 1024];
+  DWORD got = 0;
+  while (::ReadFile(file.Get(), block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  return bytes;
 }
 
 void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
+  UniqueFileHandle file(::CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file) ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 std::wstring WindowText(HWND window) {
