@@ -93,7 +93,7 @@ class Host {
   virtual std::uint64_t Now() = 0;
   // A key named as a key line names it: a long root name ("HKEY_USERS"),
   // then its sub keys. With values, its values are read too. Never makes a
-  // key that is not there.
+  // key that is not there. May run on several threads at once.
   virtual KeyRead ReadKey(const std::string& path, KeyState& state, std::vector<RegistryValue>* values) = 0;
 
   // Between the two, a long step runs (the registry editor exporting or

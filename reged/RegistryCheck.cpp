@@ -1,7 +1,12 @@
 #include "reged/RegistryCheck.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "reged/LineReader.h"
@@ -29,6 +34,46 @@ void CollectDeletions(InputFile& file, PathSet& into) {
     const std::string_view line = reader.Raw();
     if (IsDeletionLine(line)) into.insert(RegistryFold(line.substr(2, line.size() - 3)));
   }
+}
+
+// A section of the undo file, and what the registry holds of its key.
+struct Section {
+  std::string path;
+  std::vector<std::vector<std::string>> values;  // the lines of each value
+  KeyRead read = KeyRead::Missing;
+  KeyState state;
+  std::vector<RegistryValue> held;
+};
+
+// Every registry call waits for its answer (under Wine, from the server
+// process): a few threads at once keep those waits from adding up. A small
+// batch is read on the calling thread.
+void ReadAll(Host& host, std::vector<Section>& sections) {
+  constexpr std::size_t kPerThread = 32;
+  const std::size_t threads = std::min<std::size_t>(4, sections.size() / kPerThread);
+  if (threads < 2) {
+    for (Section& s : sections) s.read = host.ReadKey(s.path, s.state, &s.held);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto work = [&] {
+    try {
+      for (std::size_t i = next++; i < sections.size(); i = next++)
+        sections[i].read = host.ReadKey(sections[i].path, sections[i].state, &sections[i].held);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = sections.size();
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 class Check {
@@ -70,7 +115,7 @@ class Check {
         values_.push_back({std::string(line)});
       }
     }
-    return EndSection();
+    return EndSection() && Flush();
   }
 
   // The keys read whole must hold what the undo file gives them, no more.
@@ -108,29 +153,42 @@ class Check {
     std::set<std::string> children;  // folded names of the sub keys given back
   };
 
+  // The sections are read a batch at a time, and then looked at in the
+  // order of the file.
   bool EndSection() {
     if (!inSection_) return true;
     inSection_ = false;
-    const bool ok = Section();
+    pending_.push_back({std::move(path_), std::move(values_), KeyRead::Missing, {}, {}});
+    path_.clear();
     values_.clear();
+    return pending_.size() < kBatch || Flush();
+  }
+
+  bool Flush() {
+    ReadAll(host_, pending_);
+    bool ok = true;
+    for (Section& s : pending_)
+      if (!(ok = Compare(s))) break;
+    pending_.clear();
     return ok;
   }
 
-  bool Section() {
-    const std::string folded = RegistryFold(path_);
+  bool Compare(const Section& section) {
+    const std::string& path = section.path;
+    const std::string folded = RegistryFold(path);
     Key& key = keys_[folded];
     key.whole = AtOrBelowAny(folded, wholeRoots_);
     if (const std::size_t slash = folded.rfind('\\'); slash != std::string::npos) {
       const auto parent = keys_.find(std::string_view(folded).substr(0, slash));
       if (parent != keys_.end()) parent->second.children.insert(folded.substr(slash + 1));
     }
-    std::vector<RegistryValue> held;
-    KeyState state;
-    switch (host_.ReadKey(path_, state, &held)) {
+    const KeyState& state = section.state;
+    const std::vector<RegistryValue>& held = section.held;
+    switch (section.read) {
       case KeyRead::Missing:
         return false;
       case KeyRead::Unreadable:
-        result_.unreadable.push_back(path_);
+        result_.unreadable.push_back(path);
         return true;
       case KeyRead::Read:
         break;
@@ -143,7 +201,7 @@ class Check {
     std::unordered_map<std::string, const RegistryValue*> byName;
     for (const RegistryValue& v : held)
       if (v.nameExact) byName.emplace(RegistryFold(v.name), &v);
-    for (const std::vector<std::string>& lines : values_) {
+    for (const std::vector<std::string>& lines : section.values) {
       const std::string_view first = lines[0];
       ValueLineParts parts;
       if (!SplitValueLine(first, parts)) continue;
@@ -158,9 +216,9 @@ class Check {
       std::vector<std::string_view> views(lines.begin(), lines.end());
       const std::optional<ValueBytes> imported = ImportedValue(views);
       if (imported && *imported == registry) continue;
-      result_.exact.Add(path_, name, registry);
-      if (key.whole && (result_.exactInWhole.empty() || result_.exactInWhole.back() != path_))
-        result_.exactInWhole.push_back(path_);
+      result_.exact.Add(path, name, registry);
+      if (key.whole && (result_.exactInWhole.empty() || result_.exactInWhole.back() != path))
+        result_.exactInWhole.push_back(path);
     }
     return true;
   }
@@ -173,6 +231,8 @@ class Check {
   std::string path_;
   bool inSection_ = false;
   std::vector<std::vector<std::string>> values_;
+  static constexpr std::size_t kBatch = 512;
+  std::vector<Section> pending_;
 };
 
 }  // namespace

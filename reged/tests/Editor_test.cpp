@@ -171,6 +171,31 @@ TEST(Currency, ARegistryThatKeepsChangingEndsTheCommand) {
   EXPECT_FALSE(f.host.answers.empty()) << "nothing was asked";
 }
 
+// A Clean of many keys reads them back a batch at a time, several at once:
+// a change to the last key, or bytes only the registry knows in a key far
+// down, are caught all the same.
+TEST(Currency, EveryKeyOfALargeCleanIsReadBack) {
+  constexpr int kKeys = 1500;
+  const auto key = [](int i) { return "HKEY_USERS\\T\\ZqMany" + std::to_string(10000 + i); };
+  std::string snapshot = Lines({"REGEDIT4", ""});
+  for (int i = 0; i < kKeys; ++i) snapshot += Lines({"[" + key(i) + "]", "\"v\"=\"" + std::to_string(i) + "\"", ""});
+  for (const bool changeLast : {false, true}) {
+    Fixture f(snapshot);
+    f.host.registry.Plant(key(1200), "v", {kRegSz, std::string("1\0\0\0z\0\0\0", 8)});
+    f.editor.Export("zqmany");
+    if (changeLast) f.host.registry.SetValue(key(kKeys - 1), "late", Sz("x"));
+    const std::string before = f.host.registry.Dump();
+    f.host.answers = {Answer::Yes};
+    f.editor.Clean("zqmany");
+    EXPECT_EQ(Exports(f.host), changeLast ? 2 : 1);
+    const std::string undo = f.host.Get("ZQMANY.Backup.REG");
+    EXPECT_NE(undo.find("\"v\"=hex(1):31,00,7a,00\r\n"), std::string::npos) << changeLast;
+    EXPECT_EQ(changeLast, undo.find("\"late\"=\"x\"") != std::string::npos);
+    EXPECT_FALSE(f.host.registry.Find(key(0))) << changeLast;
+    EXPECT_EQ(f.Undo("ZQMANY.Backup.REG"), before) << changeLast;
+  }
+}
+
 // Values whose text the export does not carry exactly. The snapshot shows
 // what the registry editor's export shows (the string up to its NUL, a
 // double word of four bytes); the registry holds the planted bytes.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -229,7 +230,7 @@ class FakeHost : public Host {
   bool regedit = false;
   std::size_t importedLines = static_cast<std::size_t>(-1);  // 0: the registry editor imports nothing
   std::set<std::string> unreadableKeys;  // folded paths
-  unsigned long keysRead = 0;
+  std::atomic<unsigned long> keysRead{0};
   std::vector<std::string> waits;
   bool waiting = false;
 };

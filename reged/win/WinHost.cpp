@@ -409,8 +409,8 @@ KeyRead WinHost::ReadKey(const std::string& path, KeyState& state, std::vector<R
     RegistryValue value;
     const std::wstring_view wideName(name.data(), nameSize);
     value.name = Utf8FromWide(wideName);
-    // The ANSI code page spells some names by best fit ("Łukasz" as
-    // "Lukasz"): only a name that comes back unchanged is the value's.
+    // A lone surrogate has no UTF-8 spelling (it becomes U+FFFD): only a
+    // name that comes back unchanged is the value's.
     value.nameExact = WideFromUtf8(value.name) == wideName;
     value.type = type;
     value.data.assign(data.data(), dataSize);
