@@ -3,7 +3,10 @@
 // names, and the boxes that report on a command.
 #include "reged/Editor.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "reged/LineReader.h"
@@ -390,7 +393,7 @@ void Editor::RunChange(const Change& change) {
 
 Editor::Outcome Editor::VerifyImport(const std::string& resultName) {
   std::unique_ptr<InputFile> file = host_.OpenRead(resultName);
-  if (!file) return Outcome::Partly;
+  if (!file) return Outcome::Unknown;
   // What the file leaves behind: keys deleted and not made again, keys
   // written, values deleted and not written again.
   std::map<std::string, std::string, std::less<>> written;  // folded path -> path
@@ -545,6 +548,12 @@ void Editor::ShowImported(const std::string& resultName, const std::string& undo
                   "Rückgängig machen: ") +
              undoName + " importieren.";
       break;
+    case Outcome::Unknown:
+      text = std::string("Ob der Import von ") + resultName +
+             std::string(" stattgefunden hat, lässt sich nicht prüfen: Die Datei kann nicht mehr gelesen werden.\r\r"
+                  "Rückgängig machen: ") +
+             undoName + " importieren.";
+      break;
     case Outcome::Done:
       text = resultName + std::string(" wurde importiert.\r\rRückgängig machen: ") + undoName + " importieren.";
       break;
@@ -552,11 +561,15 @@ void Editor::ShowImported(const std::string& resultName, const std::string& undo
   if (outcome != Outcome::NotDone && imported_.size() > 1) {
     // Undoing an older import first would leave what a later one wrote on
     // top of it.
+    // A box holds so many names; the oldest are counted.
+    constexpr std::size_t kNamed = 10;
     text += std::string("\rFrühere Importe danach, vom neuesten zum ältesten: ");
-    for (std::size_t i = imported_.size() - 1; i-- > 0;) {
-      text += imported_[i];
-      if (i != 0) text += ", ";
+    const std::size_t earlier = imported_.size() - 1;
+    for (std::size_t n = 0; n < std::min(earlier, kNamed); ++n) {
+      if (n != 0) text += ", ";
+      text += imported_[earlier - 1 - n];
     }
+    if (earlier > kNamed) text += std::string(" und ") + std::to_string(earlier - kNamed) + std::string(" ältere");
   }
   host_.Message(text, kTitle, Buttons::Ok);
 }

@@ -68,7 +68,7 @@ class Editor {
   // Gives the undo file its name and form; nothing (and the user told) when
   // it cannot.
   std::optional<std::string> PublishUndo(const Change& change);
-  enum class Outcome { Done, NotDone, Partly };
+  enum class Outcome { Done, NotDone, Partly, Unknown };
   Outcome VerifyImport(const std::string& resultName);
 
   enum class SnapshotState { Missing, Unreadable, NotWhole, NoNotes, Whole };

@@ -7,6 +7,8 @@
 // before, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "reged/Editor.h"
 #include "reged/RegFileForm.h"
 #include "reged/tests/FakeHost.h"
@@ -564,6 +566,31 @@ TEST(Reporting, AResultFileLockedBeforeTheImportIsNotImported) {
   }
 }
 
+// When the file the import is checked against can no longer be read, the
+// editor does not claim either way; the undo file stays the way back.
+TEST(Reporting, AnImportThatCannotBeCheckedIsSaidSo) {
+  for (const bool replace : {false, true}) {
+    Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqkKey]", "\"v\"=\"1\"", ""}));
+    const std::string file = replace ? "ZQK.Replace.REG" : "ZQK.Clean.REG";
+    f.host.onRun = [&](const std::string& line) {
+      if (line.ends_with(file) && line.starts_with("regedit.exe")) f.host.failRead.insert(FakeHost::Fold(file + ".tmp"));
+    };
+    f.host.answers = {Answer::Yes};
+    if (replace) {
+      f.editor.Replace("zqk", "ZqL");
+    } else {
+      f.editor.Clean("zqk");
+    }
+    EXPECT_EQ(f.host.Messages().back().text,
+              std::string("Ob der Import von ") + file +
+                  std::string(" stattgefunden hat, lässt sich nicht prüfen: Die Datei kann nicht mehr gelesen "
+                              "werden.\r\rRückgängig machen: ZQK.Backup.REG importieren."))
+        << file;
+    EXPECT_TRUE(f.host.Has("ZQK.Backup.REG")) << file;
+    EXPECT_TRUE(f.editor.Stale()) << file;
+  }
+}
+
 // After each import the user learns its undo file; where earlier imports
 // of the run have theirs, that they go back newest first.
 TEST(Reporting, TheUndoFilesAreNamedNewestFirst) {
@@ -578,6 +605,22 @@ TEST(Reporting, TheUndoFilesAreNamedNewestFirst) {
                  "Frühere Importe danach, vom neuesten zum ältesten: ZQOOLD.Backup.REG"));
   f.Undo("ZQOMID.Backup.REG");
   EXPECT_EQ(f.Undo("ZQOOLD.Backup.REG"), before);
+}
+
+// After many imports the box names the ten newest earlier ones and counts
+// the rest.
+TEST(Reporting, ManyEarlierUndoFilesAreCounted) {
+  Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqc00]", "\"a\"=\"1\"", ""}));
+  for (int i = 0; i < 13; ++i) {
+    f.host.answers = i == 0 ? std::deque<Answer>{Answer::Yes} : std::deque<Answer>{Answer::Yes, Answer::Yes};
+    char from[8], to[8];
+    std::snprintf(from, sizeof from, "zqc%02d", i);
+    std::snprintf(to, sizeof to, "Zqc%02d", i + 1);
+    f.editor.Replace(from, to);
+  }
+  const std::string text = f.host.Messages().back().text;
+  EXPECT_NE(text.find("vom neuesten zum ältesten: ZQC11.Backup.REG, ZQC10.Backup.REG, "), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with(", ZQC02.Backup.REG und 2 ältere")) << text;
 }
 
 // With /COUNTMUTE the import question is the only place that says what was
