@@ -40,7 +40,7 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
   return len;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
+void AppendCodePoint(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -69,7 +69,7 @@ std::string Utf8FromUtf16(std::u16string_view text, bool* exact) {
       cp = kReplacement;
       if (exact) *exact = false;
     }
-    AppendUtf8(out, cp);
+    AppendCodePoint(out, cp);
   }
   return out;
 }
@@ -172,7 +172,7 @@ std::optional<std::string> AnsiFromUtf8(std::string_view utf8) {
 std::string Utf8FromAnsi(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
-  for (const char c : ansi) AppendUtf8(out, CodePointOfAnsi(static_cast<unsigned char>(c)));
+  for (const char c : ansi) AppendCodePoint(out, CodePointOfAnsi(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -18,7 +18,9 @@ namespace vsk::reged {
 // are not one (a stray or missing continuation byte, an overlong form, a
 // surrogate, a number above U+10FFFF, a sequence cut by the end).
 std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp);
-void AppendUtf8(std::string& out, std::uint32_t cp);
+// UTF-8 of a code point. Its twin of the same name is in
+// browser/registry/Text.h (the two programs link nothing of each other).
+void AppendCodePoint(std::string& out, std::uint32_t cp);
 
 // UTF-16 to UTF-8. An unpaired surrogate, which no UTF-8 text can hold,
 // becomes U+FFFD, and exact (when given) turns false.

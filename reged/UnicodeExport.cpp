@@ -64,7 +64,7 @@ class ExportAsUtf8 final : public InputFile {
   void Put(std::uint32_t cp, bool lost) {
     if (lost) lost_.push_back(decodedTotal_);
     const std::size_t before = decoded_.size();
-    AppendUtf8(decoded_, cp);
+    AppendCodePoint(decoded_, cp);
     decodedTotal_ += decoded_.size() - before;
   }
 

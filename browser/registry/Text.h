@@ -70,7 +70,8 @@ inline char32_t NextCodePoint(std::string_view text, std::size_t& at) {
   return cp;
 }
 
-// UTF-8 of a code point; a surrogate gets its three-byte form.
+// UTF-8 of a code point; a surrogate gets its three-byte form. Its twin of
+// the same name is in reged/Unicode.h.
 inline void AppendCodePoint(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
