@@ -394,16 +394,19 @@ void ExpectImportedAsWritten(const std::string& tree, const std::string& dump) {
 }
 
 // What an import reports: its undo file, and those of the earlier imports
-// (given oldest first) in the order to undo them in.
+// (given oldest first) in the order to undo them in: the ten newest by
+// name, the rest counted.
 std::wstring ImportedText(const std::string& result, const std::string& undo, const std::vector<std::string>& earlier) {
   std::wstring text =
       WideFromUtf8(result) + Wide(" wurde importiert.\r\rRückgängig machen: ") + WideFromUtf8(undo) + L" importieren.";
   if (earlier.empty()) return text;
   text += Wide("\rFrühere Importe danach, vom neuesten zum ältesten: ");
-  for (std::size_t i = earlier.size(); i-- > 0;) {
-    text += WideFromUtf8(earlier[i]);
-    if (i != 0) text += L", ";
+  const std::size_t named = std::min<std::size_t>(earlier.size(), 10);
+  for (std::size_t n = 0; n < named; ++n) {
+    if (n != 0) text += L", ";
+    text += WideFromUtf8(earlier[earlier.size() - 1 - n]);
   }
+  if (earlier.size() > named) text += WideFromUtf8(" und " + std::to_string(earlier.size() - named) + " ältere");
   return text;
 }
 
