@@ -20,6 +20,7 @@
 #include "reged/RegistryCheck.h"
 #include "reged/Scans.h"
 #include "reged/Snapshot.h"
+#include "reged/win/WinHandles.h"
 #include "reged/win/WinHost.h"
 
 namespace {
@@ -29,24 +30,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr wchar_t kBenchKey[] = L"Software\\vsk-bench";
 
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (h_) ::RegCloseKey(h_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* put() { return &h_; }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-};
+using Key = win::UniqueRegistryKey;
 
 bool Create(HKEY parent, const std::wstring& name, Key& key) {
-  return ::RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr) ==
-         ERROR_SUCCESS;
+  HKEY made = nullptr;
+  if (::RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  key.Reset(made);
+  return true;
 }
 
 int Make(long count) {
@@ -56,12 +48,12 @@ int Make(long count) {
     wchar_t name[32];
     std::swprintf(name, 32, L"ZqChk%05ld", i);
     Key k;
-    if (!Create(top.get(), name, k)) return 1;
+    if (!Create(top.Get(), name, k)) return 1;
     const std::wstring text = L"check data " + std::to_wstring(i);
-    ::RegSetValueExW(k.get(), L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    ::RegSetValueExW(k.Get(), L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                      static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     const DWORD number = static_cast<DWORD>(i);
-    ::RegSetValueExW(k.get(), L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    ::RegSetValueExW(k.Get(), L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
   }
   return 0;
 }
@@ -72,11 +64,11 @@ int MakeMany(long count) {
   const wchar_t data[] = L"bench data";
   for (long g = 0; g * 1000 < count; ++g) {
     Key group;
-    if (!Create(top.get(), L"Group" + std::to_wstring(g), group)) return 1;
+    if (!Create(top.Get(), L"Group" + std::to_wstring(g), group)) return 1;
     for (long i = 0; i < 1000 && g * 1000 + i < count; ++i) {
       Key k;
-      if (!Create(group.get(), L"Key" + std::to_wstring(g * 1000 + i), k)) return 1;
-      ::RegSetValueExW(k.get(), L"Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+      if (!Create(group.Get(), L"Key" + std::to_wstring(g * 1000 + i), k)) return 1;
+      ::RegSetValueExW(k.Get(), L"Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
     }
   }
   return 0;
@@ -92,9 +84,9 @@ long long Ms(Clock::time_point from) {
 }
 
 int Measure() {
-  wchar_t temp[MAX_PATH + 1];
-  ::GetTempPathW(MAX_PATH + 1, temp);
-  const std::wstring dir = std::wstring(temp) + L"vsk-reged-check";
+  std::wstring temp(::GetTempPathW(0, nullptr), L'\0');
+  temp.resize(::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+  const std::wstring dir = temp + L"vsk-reged-check";
   ::CreateDirectoryW(dir.c_str(), nullptr);
   if (!::SetCurrentDirectoryW(dir.c_str())) return 1;
   for (const wchar_t* name : {L"!ALL.REG", L"!ALL.REG.notes", L"plain.reg", L"ZQCHK.Clean.REG", L"ZQCHK.Backup.REG"})

@@ -739,10 +739,8 @@ TEST_F(EditorEndToEnd, JumpSetsTheRegistryEditorsLastKey) {
 
 // The program lies in the build's top folder, above the tests folder.
 std::wstring ProgramPath() {
-  wchar_t self[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring program = self;
-  program.resize(program.rfind(L'\\'));
+  std::wstring program = test::ThisProgramFolder();
+  program.resize(program.size() - 1);
   program.resize(program.rfind(L'\\') + 1);
   return program + L"vskReged.exe";
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reged/win/WinHandles.h"
+#include "reged/win/tests/TestSupport.h"
 
 namespace {
 
@@ -28,10 +29,9 @@ int StartSecond(const std::wstring& name) {
                          0))
     return 2;
   UniqueKernelHandle owner(self);
-  wchar_t program[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring line =
-      L"\"" + std::wstring(program) + L"\" " + name + L" " + std::to_wstring(reinterpret_cast<ULONG_PTR>(self));
+      L"\"" + vsk::reged::win::test::ThisProgram() + L"\" " + name + L" " +
+      std::to_wstring(reinterpret_cast<ULONG_PTR>(self));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

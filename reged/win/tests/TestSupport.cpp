@@ -37,11 +37,11 @@ void RemoveTree(const std::wstring& dir) {
 }  // namespace
 
 TempWorkDir::TempWorkDir() : previous_(CurrentDirectory()) {
-  wchar_t temp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, temp);
+  std::wstring temp(::GetTempPathW(0, nullptr), L'\0');
+  temp.resize(::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
   static unsigned counter = 0;
   for (;;) {
-    path_ = std::wstring(temp) + L"vsk-reged-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+    path_ = temp + L"vsk-reged-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
             std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(++counter);
     if (::CreateDirectoryW(path_.c_str(), nullptr)) break;
   }

@@ -16,6 +16,22 @@
 
 namespace vsk::reged::win::test {
 
+// The path of the running test program, however deep the build lies.
+inline std::wstring ThisProgram() {
+  std::wstring path(260, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) return path.substr(0, n);
+    path.resize(path.size() * 2);
+  }
+}
+
+// The folder of the running test program, with its trailing backslash.
+inline std::wstring ThisProgramFolder() {
+  std::wstring path = ThisProgram();
+  return path.substr(0, path.rfind(L'\\') + 1);
+}
+
 // Makes a fresh directory under the temp folder the current directory for
 // the life of the object, and removes it with everything in it afterwards.
 class TempWorkDir {

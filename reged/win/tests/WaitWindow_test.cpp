@@ -101,10 +101,7 @@ class HeldProcess {
   ~HeldProcess() { Release(); }
 
   std::string CommandLine() const {
-    wchar_t self[MAX_PATH];
-    std::wstring path(self, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
-    path.resize(path.rfind(L'\\') + 1);
-    return Utf8FromWide(L"\"" + path + L"reged_wait_helper.exe\" " + name_);
+    return Utf8FromWide(L"\"" + test::ThisProgramFolder() + L"reged_wait_helper.exe\" " + name_);
   }
   void Release() {
     released_ = true;

@@ -100,9 +100,7 @@ TEST_F(WinHostTest, RunWaitsForEveryProcessTheProgramStarts) {
       ::PostMessageW(window.Get(), kLetGo, reinterpret_cast<WPARAM>(go.Get()), 0);
   });
 
-  wchar_t self[MAX_PATH];
-  std::wstring helper(self, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
-  helper.resize(helper.rfind(L'\\') + 1);
+  const std::wstring helper = test::ThisProgramFolder();
   const bool started =
       host.Run(Utf8FromWide(L"\"" + helper + L"reged_spawn_helper.exe\" " + name), WindowState::Normal, true);
   const bool secondEnded = ::WaitForSingleObject(done.Get(), 0) == WAIT_OBJECT_0;
