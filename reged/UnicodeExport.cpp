@@ -194,7 +194,7 @@ bool ConvertExport(InputFile& export_, OutputFile& held, SnapshotNotes* notes) {
       // Kept as read: its bytes are no text the registry editor reads back.
       for (const std::string& l : lines) emit(l);
     }
-    if (!converted || lostInValue) builder.LostCharacters();
+    if (!converted || lostInValue) builder.Unholdable(Unfaithful::LostCharacters);
     lines.clear();
     lostInValue = false;
   };
@@ -222,7 +222,7 @@ bool ConvertExport(InputFile& export_, OutputFile& held, SnapshotNotes* notes) {
       continue;
     }
     emit(line);
-    if (lost) builder.LostCharacters();
+    if (lost) builder.Unholdable(Unfaithful::LostCharacters);
   }
   if (!lines.empty()) finishValue();
   return out.Close();

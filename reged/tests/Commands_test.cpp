@@ -559,7 +559,8 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   }
 
   // A snapshot without notes of its own is made anew; one that the
-  // registry editor writes in the REGEDIT4 form is checked for 0x1A bytes.
+  // registry editor writes in the REGEDIT4 form is checked for 0x1A bytes:
+  // the key with one and the key line its skip passes over are left out.
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG")
       host.Put("!ALL.REG",
@@ -576,8 +577,9 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   host.answers = {Answer::No};
   editor.Clean("zqn");
   EXPECT_NE(host.Messages().front().text.find(
-                " 1" + std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
-            std::string::npos);
+                " 2" + std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
+            std::string::npos)
+      << host.Messages().front().text;
 }
 
 }  // namespace

@@ -367,9 +367,9 @@ TEST(UnfaithfulSections, AStrayCtrlZEndsTheCopyAndTheNotesLeaveTheKeyOut) {
     const Written w = RunScan(scan, snapshot, "zqz", "zqy", notes);
     EXPECT_EQ(w.counts.keys, 1u) << "ZqzOk only";
     EXPECT_EQ(w.counts.values, 0u);
-    // Replace drops the cut section as it reads it; Clean sees its key line
-    // and leaves it out by the notes.
-    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), scan == Scan::Clean ? 1u : 0u);
+    // Zqz, and Other, whose key line the skip passes over and whose value
+    // behind the skip holds the search string.
+    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), 2u);
     EXPECT_EQ(w.second.find("Zqz]"), std::string::npos) << w.second;
   }
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "reged/LineReader.h"
+#include "reged/Scans.h"
+#include "reged/Snapshot.h"
 #include "reged/UnicodeExport.h"
 #include "reged/tests/FakeHost.h"
 
@@ -22,18 +27,19 @@ TEST(SnapshotNotes, TheConversionNotesOnlyWhatNoTextHolds) {
   input += u"]\r\n\"v\"=\"1\"\r\n\r\n";  // in the key name
   input += u"[HKEY_USERS\\S\\Name]\r\n\"";
   input += lone;
-  input += u"\"=\"zqn\"\r\n\r\n";                                     // in a value name
+  input += u"\"=\"zqn\"\r\n\r\n";  // in a value name
   input += u"[HKEY_USERS\\S\\Data]\r\n\"d\"=\"a";
   input += lone;
-  input += u"\"\r\n\r\n";                                                  // in string data
-  input += u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n";       // no UTF-16 text
+  input += u"\"\r\n\r\n";                                             // in string data
+  input += u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n";  // no UTF-16 text
   input += u"[HKEY_USERS\\S\\\u0141ukasz]\r\n\"\u4e2d\"=\"\U0001F30D\"\r\n\"h\"=hex(2):41,01,00,00\r\n\r\n";
   test::StringInput in(test::Utf16(input), 5);
   std::string out;
   test::StringOutput file(out);
   SnapshotNotes notes;
   ASSERT_TRUE(ConvertExport(in, file, &notes));
-  for (const char* key : {"HKEY_USERS\\S\\Key\uFFFD", "HKEY_USERS\\S\\Name", "HKEY_USERS\\S\\Data", "HKEY_USERS\\S\\Odd"})
+  for (const char* key :
+       {"HKEY_USERS\\S\\Key\uFFFD", "HKEY_USERS\\S\\Name", "HKEY_USERS\\S\\Data", "HKEY_USERS\\S\\Odd"})
     EXPECT_EQ(notes.At(key), Unfaithful::LostCharacters) << key;
   EXPECT_FALSE(notes.At("HKEY_USERS\\S\\Łukasz")) << "every script, emoji and byte list of text are held";
   EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\S"), Unfaithful::LostCharacters);
@@ -53,6 +59,85 @@ TEST(SnapshotNotes, AStrayCtrlZReachesItsSectionAndTheKeysItsSkipPassesOver) {
   EXPECT_EQ(notes.At("HKEY_USERS\\Cut"), Unfaithful::EndOfFileByte);
   EXPECT_EQ(notes.At("hkey_users\\skipped"), Unfaithful::EndOfFileByte) << "compared as the registry does";
   EXPECT_FALSE(notes.At("HKEY_USERS\\After"));
+}
+
+// The keys of a snapshot some line of whose section the reading rules do
+// not hand out whole, learnt from a snapshot reader itself.
+std::set<std::string> KeysNotReadWhole(const std::string& snapshot) {
+  std::set<std::pair<std::uint64_t, std::size_t>> read;
+  {
+    test::StringInput in(snapshot);
+    LineReader reader(in, LineReader::Mode::Snapshot, 32);
+    while (reader.Next()) read.insert({reader.Offset(), reader.Raw().size()});
+  }
+  std::set<std::string> keys;
+  test::StringInput in(snapshot);
+  LineReader plain(in, LineReader::Mode::Plain, 32);
+  std::string key;
+  while (plain.Next()) {
+    const std::string_view line = plain.Raw();
+    if (line.starts_with("[HK")) key = RegistryFold(line.substr(1, line.size() - 2));
+    if (read.count({plain.Offset(), line.size()}) == 0 && !key.empty()) keys.insert(key);
+    if (line.empty()) key.clear();
+  }
+  return keys;
+}
+
+// A value holding a 0x1A, a filler section, then the key ZqProbe, whose key
+// line the skip lands before, in, on its carriage return, on its line feed
+// and behind it: the notes name exactly the keys the reader does not read
+// whole, the conversion of a Unicode export notes the same, and a Clean or
+// Replace of zqprobe either acts on the whole key or leaves it out and says
+// so, never neither.
+TEST(SnapshotNotes, TheNotesAndTheReaderAgreeWhereverASkipEnds) {
+  const std::string head =
+      "REGEDIT4\r\n\r\n[HKEY_USERS\\A]\r\n\"v\"=\"a\x1A"
+      "b\"\r\n\r\n";
+  const std::size_t z = head.find('\x1A');
+  std::set<std::size_t> landings;
+  for (std::size_t filler = 20; filler < 110; ++filler) {
+    std::string snapshot = head + "[HKEY_USERS\\Filler]\r\n\"f\"=\"" + std::string(filler, 'f') + "\"\r\n\r\n";
+    const std::size_t probe = snapshot.size();
+    snapshot += "[HKEY_USERS\\ZqProbe]\r\n\"p\"=\"1\"\r\n\r\n[HKEY_USERS\\After]\r\n\"q\"=\"2\"\r\n\r\n";
+    // Where the skip lands, from the start of ZqProbe's key line.
+    const auto landing =
+        static_cast<std::ptrdiff_t>(z + LineReader::kRecoverySkip) - static_cast<std::ptrdiff_t>(probe);
+    if (landing >= -3 && landing <= 24) landings.insert(static_cast<std::size_t>(landing + 3));
+
+    const std::set<std::string> expected = KeysNotReadWhole(snapshot);
+    test::StringInput in(snapshot);
+    const SnapshotNotes notes = CheckSnapshot(in);
+    for (const char* key : {"HKEY_USERS\\A", "HKEY_USERS\\Filler", "HKEY_USERS\\ZqProbe", "HKEY_USERS\\After"}) {
+      EXPECT_EQ(notes.At(key).has_value(), expected.count(RegistryFold(key)) != 0) << key << " at " << landing;
+    }
+    const std::string unicode = test::Utf16(std::u16string(u"Windows Registry Editor Version 5.00") +
+                                            std::u16string(snapshot.begin() + 8, snapshot.end()));
+    test::StringInput export_(unicode);
+    std::string held;
+    test::StringOutput file(held);
+    SnapshotNotes converted;
+    ASSERT_TRUE(ConvertExport(export_, file, &converted));
+    EXPECT_EQ(held, snapshot);
+    EXPECT_EQ(converted.Serialize(0), notes.Serialize(0)) << landing;
+
+    const bool probeRead = expected.count("HKEY_USERS\\ZQPROBE") == 0;
+    for (const bool replace : {false, true}) {
+      test::StringInput scanned(snapshot);
+      std::string first, second;
+      RegWriter out(std::make_unique<test::StringOutput>(first));
+      RegWriter undo(std::make_unique<test::StringOutput>(second));
+      const Counts counts = replace ? ScanReplace(scanned, "ZQPROBE", "ZqTest", notes, out, undo).counts
+                                    : ScanClean(scanned, "ZQPROBE", notes, out, undo);
+      EXPECT_EQ(counts.keys, probeRead ? 1u : 0u) << landing << (replace ? " replace" : " clean");
+      EXPECT_EQ(counts.KeysLeftOut(Unfaithful::EndOfFileByte), probeRead ? 0u : 1u) << landing;
+      out.Close();
+      undo.Close();
+      if (probeRead) {
+        EXPECT_NE(second.find("[HKEY_USERS\\ZqProbe]\r\n\"p\"=\"1\"\r\n"), std::string::npos) << landing;
+      }
+    }
+  }
+  EXPECT_EQ(landings.size(), 28u) << "every landing around the key line is tried";
 }
 
 TEST(SnapshotNotes, TheNotesFileBelongsToOneSnapshotSize) {
