@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "reged/Editor.h"
+#include "reged/LineReader.h"
 #include "reged/RegFileForm.h"
 #include "reged/tests/FakeHost.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using test::Del;
 using test::FakeHost;
+using test::FakeRegistry;
 using test::Lines;
 using test::Msg;
 using test::Started;
@@ -46,7 +48,8 @@ TEST(Export, WorkedExample) {
   EXPECT_EQ(f.host.Messages(),
             (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD")}));
   EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG", "notepad.exe OLD.Export.REG"}));
-  EXPECT_EQ(f.host.waits, (std::vector<std::string>{std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
+  EXPECT_EQ(f.host.waits,
+            (std::vector<std::string>{std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
 }
 
 TEST(Clean, WorkedExampleImportedSilently) {
@@ -218,10 +221,11 @@ TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
     const char* command;
     bool onCreate;
   };
-  for (const Case c : {Case{"OLD.Clean.REG.Backup.tmp", "clean", true}, Case{"OLD.Clean.REG.Backup.tmp", "clean", false},
-                       Case{"OLD.Clean.REG", "clean", false}, Case{"OLD.Replace.REG", "replace", false},
-                       Case{"OLD.Replace.REG.Backup.tmp", "replace", false}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
-                       Case{"OLD.Export.REG", "export", true}, Case{"OLD.Export.REG", "export", false}}) {
+  for (const Case c :
+       {Case{"OLD.Clean.REG.Backup.tmp", "clean", true}, Case{"OLD.Clean.REG.Backup.tmp", "clean", false},
+        Case{"OLD.Clean.REG", "clean", false}, Case{"OLD.Replace.REG", "replace", false},
+        Case{"OLD.Replace.REG.Backup.tmp", "replace", false}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
+        Case{"OLD.Export.REG", "export", true}, Case{"OLD.Export.REG", "export", false}}) {
     Fixture f(kDemoReplace);
     (c.onCreate ? f.host.failCreate : f.host.failWrite).insert(Upper(c.failing));
     const std::string command = c.command;
@@ -234,9 +238,10 @@ TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
     }
     const Events messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.failing;
-    EXPECT_EQ(messages[0].text, std::string("Die Datei ") + c.failing + std::string(" konnte nicht vollständig geschrieben werden.\r") +
+    EXPECT_EQ(messages[0].text, std::string("Die Datei ") + c.failing +
+                                    std::string(" konnte nicht vollständig geschrieben werden.\r") +
                                     std::string(command == "export" ? "Das Ergebnis kann nicht angezeigt werden."
-                                                             : "Es wird nichts importiert."));
+                                                                    : "Es wird nichts importiert."));
     EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG"})) << c.failing;
     for (const auto& [key, file] : f.host.files)
       EXPECT_TRUE(key.find(".BACKUP.REG") == std::string::npos && key.find(".BACKUP.2.REG") == std::string::npos)
@@ -264,15 +269,15 @@ TEST(Replace, AnUndoFileThatCannotGetItsNameStopsTheImport) {
   const Events messages = f.host.Messages();
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[2].text, std::string("Die Datei OLD.Backup.REG konnte nicht vollständig geschrieben werden.\r"
-                                   "Es wird nichts importiert."));
+                                          "Es wird nichts importiert."));
   for (const std::string& line : f.host.Runs()) EXPECT_NE(line, "regedit.exe OLD.Replace.REG");
   EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
   EXPECT_FALSE(f.editor.Stale());
 }
 
 TEST(Quit, DeletesTheSnapshotAndAsksAboutExportFiles) {
-  const std::string question =
-      std::string("Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
+  const std::string question = std::string(
+      "Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
   struct Case {
     const char* name;
     std::vector<std::string> present;
@@ -488,8 +493,8 @@ TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
   EXPECT_TRUE(f.host.Has("ZQÜM.Backup.2.REG"));
   // Quit keeps them all.
   f.editor.Quit();
-  for (const char* name : {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQüM.Backup.REG",
-                           "ZQÜM.Backup.2.REG"})
+  for (const char* name :
+       {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQüM.Backup.REG", "ZQÜM.Backup.2.REG"})
     EXPECT_TRUE(f.host.Has(name)) << name;
 }
 
@@ -498,7 +503,8 @@ TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
 // and Replace's undo file (written for an import that never came) goes.
 TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
   const test::Event failed = Msg(
-      std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
+      std::string(
+          "Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
       "vskRegEdit 1.0");
   for (const bool replace : {false, true}) {
     Fixture f(replace ? kDemoReplace : kDemo);
@@ -509,9 +515,10 @@ TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
     f.host.answers = {Answer::Yes};
     if (replace) {
       f.editor.Replace("old", "new");
-      EXPECT_EQ(f.host.Messages().back().text,
-                std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
-                     "importiert."));
+      EXPECT_EQ(
+          f.host.Messages().back().text,
+          std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
+                      "importiert."));
       EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
       EXPECT_FALSE(f.host.Has("OLD.Backup.REG"));
     } else {
@@ -539,10 +546,10 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", unicode);
   };
-  const std::string counts = "Suche nach ZQN erledigt. \r\r 1" + std::string(" Schlüssel") + "\r 0 Werte. \r 1" +
-                             std::string(
-                                 " Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen") +
-                             "\r\rClean-Import wird angezeigt.";
+  const std::string counts =
+      "Suche nach ZQN erledigt. \r\r 1" + std::string(" Schlüssel") + "\r 0 Werte. \r 1" +
+      std::string(" Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen") +
+      "\r\rClean-Import wird angezeigt.";
   for (int run = 0; run < 2; ++run) {
     Editor editor(host, {});
     host.events.clear();
@@ -572,7 +579,8 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   editor.Export("zqn");
   EXPECT_EQ(host.Runs().front(), "regedit.exe /e !ALL.REG");
   EXPECT_TRUE(host.Has(kNotesFile));
-  host.registry.Load(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
+  host.registry.Load(
+      Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
   host.events.clear();
   host.answers = {Answer::No};
   editor.Clean("zqn");
@@ -580,6 +588,101 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
                 " 2" + std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
             std::string::npos)
       << host.Messages().front().text;
+}
+
+// A section whose value holds a stray 0x1A, a filler section, and the key
+// ZqProbe, whose key line the skip of the reading rules passes over (it
+// lands on the line feed before it, in its key line, or right on it): a
+// Clean of zqprobe says that the key was left out and why, and the notes
+// beside the snapshot name it.
+TEST(UndoFiles, AKeyLineAStrayCtrlZSkipsOverIsCountedAsLeftOut) {
+  const std::string head = Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqCut]",
+                                  "\"v\"=\"a\x1A"
+                                  "b\"",
+                                  ""}) +
+                           "[HKEY_USERS\\T\\Filler]\r\n\"f\"=\"";
+  const std::size_t landsAt = head.find('\x1A') + LineReader::kRecoverySkip;
+  for (const int landing : {-1, 0, 5}) {
+    const std::string filler(landsAt - landing - head.size() - std::string_view("\"\r\n\r\n").size(), 'f');
+    const std::string snapshot =
+        head + filler + "\"\r\n\r\n" + Lines({"[HKEY_USERS\\T\\ZqProbe]", "\"p\"=\"1\"", "", "[HKEY_USERS\\T\\B]", ""});
+    ASSERT_EQ(snapshot.find("[HKEY_USERS\\T\\ZqProbe]"), landsAt - landing);
+    Fixture f(snapshot);
+    f.editor.Clean("zqprobe");
+    EXPECT_EQ(f.host.Messages(),
+              (Events{Msg("Es gibt keinen Registry-Eintrag mit ZQPROBE\r 1" +
+                              std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis"),
+                          "vskRegEdit 1.0")}))
+        << landing;
+    EXPECT_NE(f.host.Get(kNotesFile).find("Z HKEY_USERS\\T\\ZQPROBE\r\n"), std::string::npos) << landing;
+    EXPECT_TRUE(f.host.registry.Find("HKEY_USERS\\T\\ZqProbe")) << landing;
+  }
+}
+
+// Key names may hold a line feed or a carriage return, which no key line of
+// a REG file holds. Such keys are left out with every key a deletion or a
+// rename would take them along with, and counted; the command goes on with
+// the rest and the registry agrees with it. Their values stay where they
+// are: none ends up under another key, after the import or after the undo.
+TEST(UndoFiles, AKeyNameWithALineBreakIsLeftOutAndTheRestIsDone) {
+  const ValueBytes one{kRegSz, std::string("1\0\0\0", 4)};
+  const ValueBytes moved{kRegSz, std::string("m\0v\0\0\0", 6)};
+  struct Case {
+    const char* name;
+    std::string search, replacement;  // no replacement: Clean
+    std::string leftOut;              // part of the first box
+    std::vector<std::string> gone, made;
+    bool imports = true;
+  };
+  const std::string kBreak = " Schlüssel ausgelassen: Namen mit Zeilenumbruch, den keine REG-Datei wiedergeben kann";
+  const std::vector<Case> cases = {
+      {"Replace beside keys with a line feed and a carriage return",
+       "zzqq",
+       "yy",
+       " 2" + kBreak,
+       {"HKEY_USERS\\T\\k zzqq"},
+       {"HKEY_USERS\\T\\k yy"}},
+      {"Clean of values of such keys", "moved", "", " 3" + kBreak, {"HKEY_USERS\\T\\Other|moved"}, {}},
+      {"Clean of a key with such a key below it", "zqtree", "", " 1" + kBreak, {}, {}, false},
+      {"Replace of a key with such a key below it", "zqtree", "zqbaum", " 1" + kBreak, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k zzqq]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\Other]",
+                     "\"moved\"=\"zzqq\"", ""}));
+    for (const char* key : {"HKEY_USERS\\T\\m\nzzqq", "HKEY_USERS\\T\\m\nzzqq\\Sub", "HKEY_USERS\\T\\c\rzzqq"})
+      f.host.registry.SetValue(key, "moved", moved);
+    f.host.registry.SetValue("HKEY_USERS\\T\\ZqTree", "t", one);
+    f.host.registry.SetValue("HKEY_USERS\\T\\ZqTree\\b\r\nc", "w", one);
+    const std::string before = f.host.registry.Dump();
+    f.host.answers = {Answer::Yes};
+    if (c.replacement.empty()) {
+      f.editor.Clean(c.search);
+    } else {
+      f.editor.Replace(c.search, c.replacement);
+    }
+    const std::vector<test::Event> messages = f.host.Messages();
+    ASSERT_FALSE(messages.empty()) << c.name;
+    EXPECT_NE(messages.front().text.find(c.leftOut), std::string::npos) << c.name << "\n" << messages.front().text;
+    EXPECT_EQ(messages.size(), c.imports ? 3u : 1u) << c.name << "\n" << messages.back().text;
+    for (const char* path : {"HKEY_USERS\\T\\m\nzzqq", "HKEY_USERS\\T\\m\nzzqq\\Sub", "HKEY_USERS\\T\\c\rzzqq"}) {
+      const FakeRegistry::Key* key = f.host.registry.Find(path);
+      ASSERT_TRUE(key) << c.name;
+      EXPECT_EQ(key->values, (std::vector<std::pair<std::string, ValueBytes>>{{"moved", moved}})) << c.name;
+    }
+    EXPECT_TRUE(f.host.registry.Find("HKEY_USERS\\T\\ZqTree\\b\r\nc")) << c.name;
+    const auto exists = [&](const std::string& what) {
+      const std::size_t bar = what.find('|');
+      if (bar == std::string::npos) return f.host.registry.Find(what) != nullptr;
+      return f.host.registry.Value(what.substr(0, bar), what.substr(bar + 1)).has_value();
+    };
+    for (const std::string& what : c.gone) EXPECT_FALSE(exists(what)) << c.name << ": " << what;
+    for (const std::string& what : c.made) EXPECT_TRUE(exists(what)) << c.name << ": " << what;
+    if (!c.imports) continue;
+    EXPECT_EQ(messages.back().text.find("wurde importiert"), messages.back().text.find(' ') + 1)
+        << messages.back().text;
+    const std::string search = *PrepareSearchString(c.search);
+    EXPECT_EQ(f.Undo(ResultFileName(search, ".Backup.REG")), before) << c.name;
+  }
 }
 
 }  // namespace

@@ -145,18 +145,42 @@ TEST(SnapshotNotes, TheNotesFileBelongsToOneSnapshotSize) {
   notes.Add(Unfaithful::LostCharacters, "HKEY_USERS\\a?b");
   notes.Add(Unfaithful::EndOfFileByte, "HKEY_USERS\\z");
   notes.Add(Unfaithful::LostCharacters, "HKEY_USERS\\root!");
+  notes.Add(Unfaithful::LineBreak, "HKEY_USERS\\m\uFFFDzz");
+  notes.AddSwallowed(2, "HKEY_USERS\\Sw");
+  notes.AddSwallowed(2, "HKEY_USERS\\Sw\\b");
   const std::string text = notes.Serialize(1234);
   test::StringInput same(text);
   const std::optional<SnapshotNotes> read = SnapshotNotes::Parse(same, 1234);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->At("HKEY_USERS\\A?B"), Unfaithful::LostCharacters);
   EXPECT_EQ(read->At("HKEY_USERS\\z"), Unfaithful::EndOfFileByte);
+  EXPECT_EQ(read->At("HKEY_USERS\\M\uFFFDZZ"), Unfaithful::LineBreak);
+  EXPECT_EQ(read->At("HKEY_USERS\\sw\\B"), Unfaithful::EndOfFileByte);
+  EXPECT_EQ(read->Swallowed(2), (std::vector<std::string>{"HKEY_USERS\\SW", "HKEY_USERS\\SW\\B"}));
+  EXPECT_TRUE(read->Swallowed(1).empty());
   // "root!" sorts before "root\..." and is no key below "root".
   EXPECT_FALSE(read->AtOrBelow("HKEY_USERS\\root"));
   test::StringInput other(text);
   EXPECT_FALSE(SnapshotNotes::Parse(other, 1235));
-  test::StringInput junk("1234\r\nQ what\r\n");
-  EXPECT_FALSE(SnapshotNotes::Parse(junk, 1234));
+  for (const char* junk :
+       {"1234\r\nQ what\r\n", "1234\r\nS 1 HKEY_USERS\\NOTCUT\r\n", "1234\r\nS x HKEY_USERS\\SW\r\n"}) {
+    test::StringInput in(junk);
+    EXPECT_FALSE(SnapshotNotes::Parse(in, 1234)) << junk;
+  }
+}
+
+// The look-up below a key finds a note below it whatever sorts between the
+// key and the keys below it ("root2" and "root!" sort before "root\...").
+TEST(SnapshotNotes, TheLookUpBelowAKeyPassesOverItsSiblings) {
+  for (const char* sibling : {"HKEY_USERS\\root2", "HKEY_USERS\\root!", "HKEY_USERS\\root "}) {
+    SnapshotNotes notes;
+    notes.Add(Unfaithful::LostCharacters, sibling);
+    notes.Add(Unfaithful::EndOfFileByte, "HKEY_USERS\\root\\below");
+    EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\root"), Unfaithful::EndOfFileByte) << sibling;
+    EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\ROOT\\below"), Unfaithful::EndOfFileByte);
+    EXPECT_FALSE(notes.AtOrBelow("HKEY_USERS\\root\\bel")) << "a part of a name is no key";
+    EXPECT_FALSE(notes.AtOrBelow("HKEY_USERS\\roo"));
+  }
 }
 
 }  // namespace
