@@ -126,8 +126,7 @@ bool Editor::MakeSnapshot() {
     // (and REGEDIT4 where it has not): only that form holds names in every
     // script.
     if (!host_.Run("regedit.exe /e !ALL.REG", WindowState::Normal, true)) {
-      problem = std::string(
-          "Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rDer Befehl wird nicht ausgeführt.");
+      problem = std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rDer Befehl wird nicht ausgeführt.");
     } else {
       problem = TakeNewSnapshot();
     }
@@ -144,8 +143,7 @@ bool Editor::MakeSnapshot() {
 
 std::optional<std::string> Editor::TakeNewSnapshot() {
   const auto snapshot = [](const char* what) {
-    return std::string("Die Export-Basis !ALL.REG ") + std::string(what) +
-           std::string(".\rDer Befehl wird nicht ausgeführt.");
+    return std::string("Die Export-Basis !ALL.REG ") + std::string(what) + std::string(".\rDer Befehl wird nicht ausgeführt.");
   };
   const char* const unreadable =
       "kann nicht gelesen werden: Sie ist von einem anderen Programm gesperrt oder ohne Leserecht";
@@ -176,8 +174,7 @@ std::optional<std::string> Editor::TakeNewSnapshot() {
   RegWriter file(host_.Create(kNotesFile));
   file.Bytes(notes.Serialize(in->Size()));
   in.reset();
-  if (!file.Close())
-    return snapshot("kann nicht verwendet werden: Die Datei !ALL.REG.notes kann nicht geschrieben werden");
+  if (!file.Close()) return snapshot("kann nicht verwendet werden: Die Datei !ALL.REG.notes kann nicht geschrieben werden");
   notes_ = std::move(notes);
   return std::nullopt;
 }
@@ -250,13 +247,12 @@ std::optional<Counts> Editor::ScanAgreeing(const Change& change) {
       undo.reset();
       if (!check.current) {
         if (++renewals > kMaxRenewals) {
-          host_.Message(
-              "Die Registry ändert sich laufend: Die Schlüssel, die der Befehl ändern würde, waren auch "
-              "nach " +
-                  std::to_string(kMaxRenewals) +
-                  " neuen Exporten nicht mehr so, wie die Export-Basis sie zeigt.\r"
-                  "Es wird nichts importiert.",
-              kTitle, Buttons::Ok);
+          host_.Message("Die Registry ändert sich laufend: Die Schlüssel, die der Befehl ändern würde, waren auch "
+                        "nach " +
+                            std::to_string(kMaxRenewals) +
+                            " neuen Exporten nicht mehr so, wie die Export-Basis sie zeigt.\r"
+                            "Es wird nichts importiert.",
+                        kTitle, Buttons::Ok);
           return std::nullopt;
         }
         // The snapshot is older than the keys: the files are made anew from
@@ -464,15 +460,13 @@ Editor::Outcome Editor::VerifyImport(const std::string& resultName) {
 // The boxes
 
 std::string Editor::NoSnapshotText() {
-  return std::string(
-      "Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
-      "geschrieben.\rDer Befehl wird nicht ausgeführt.");
+  return std::string("Es gibt keine Export-Basis: Der Registry-Editor hat keine lesbare Datei !ALL.REG "
+              "geschrieben.\rDer Befehl wird nicht ausgeführt.");
 }
 
 void Editor::ShowSnapshot(const char* what) {
-  host_.Message(std::string("Die Export-Basis !ALL.REG ") + std::string(what) +
-                    std::string(".\rDer Befehl wird nicht ausgeführt."),
-                kTitle, Buttons::Ok);
+  host_.Message(std::string("Die Export-Basis !ALL.REG ") + std::string(what) + std::string(".\rDer Befehl wird nicht ausgeführt."), kTitle,
+                Buttons::Ok);
 }
 
 void Editor::ShowWriteFailed(const std::string& fileName, bool import) {
@@ -552,16 +546,14 @@ void Editor::ShowImported(const std::string& resultName, const std::string& undo
       break;
     case Outcome::Partly:
       text = std::string("Der Import von ") + resultName +
-             std::string(
-                 " ist unvollständig: Nicht alle Änderungen sind in der Registry angekommen.\r\r"
-                 "Rückgängig machen: ") +
+             std::string(" ist unvollständig: Nicht alle Änderungen sind in der Registry angekommen.\r\r"
+                  "Rückgängig machen: ") +
              undoName + " importieren.";
       break;
     case Outcome::Unknown:
       text = std::string("Ob der Import von ") + resultName +
-             std::string(
-                 " stattgefunden hat, lässt sich nicht prüfen: Die Datei kann nicht mehr gelesen werden.\r\r"
-                 "Rückgängig machen: ") +
+             std::string(" stattgefunden hat, lässt sich nicht prüfen: Die Datei kann nicht mehr gelesen werden.\r\r"
+                  "Rückgängig machen: ") +
              undoName + " importieren.";
       break;
     case Outcome::Done:

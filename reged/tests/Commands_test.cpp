@@ -48,8 +48,7 @@ TEST(Export, WorkedExample) {
   EXPECT_EQ(f.host.Messages(),
             (Events{Msg(Counts("OLD", 1, 1, "Das Ergebnis wird angezeigt."), "vskReged 1.0: Export OLD")}));
   EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG", "notepad.exe OLD.Export.REG"}));
-  EXPECT_EQ(f.host.waits,
-            (std::vector<std::string>{std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
+  EXPECT_EQ(f.host.waits, (std::vector<std::string>{std::string("Der Registry-Editor exportiert die Registry nach !ALL.REG …")}));
 }
 
 TEST(Clean, WorkedExampleImportedSilently) {
@@ -221,11 +220,10 @@ TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
     const char* command;
     bool onCreate;
   };
-  for (const Case c :
-       {Case{"OLD.Clean.REG.Backup.tmp", "clean", true}, Case{"OLD.Clean.REG.Backup.tmp", "clean", false},
-        Case{"OLD.Clean.REG", "clean", false}, Case{"OLD.Replace.REG", "replace", false},
-        Case{"OLD.Replace.REG.Backup.tmp", "replace", false}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
-        Case{"OLD.Export.REG", "export", true}, Case{"OLD.Export.REG", "export", false}}) {
+  for (const Case c : {Case{"OLD.Clean.REG.Backup.tmp", "clean", true}, Case{"OLD.Clean.REG.Backup.tmp", "clean", false},
+                       Case{"OLD.Clean.REG", "clean", false}, Case{"OLD.Replace.REG", "replace", false},
+                       Case{"OLD.Replace.REG.Backup.tmp", "replace", false}, Case{"OLD.Replace.REG.Backup.tmp", "replace", true},
+                       Case{"OLD.Export.REG", "export", true}, Case{"OLD.Export.REG", "export", false}}) {
     Fixture f(kDemoReplace);
     (c.onCreate ? f.host.failCreate : f.host.failWrite).insert(Upper(c.failing));
     const std::string command = c.command;
@@ -238,10 +236,9 @@ TEST(Commands, AFileThatCannotBeWrittenIsReportedAndNothingIsImported) {
     }
     const Events messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.failing;
-    EXPECT_EQ(messages[0].text, std::string("Die Datei ") + c.failing +
-                                    std::string(" konnte nicht vollständig geschrieben werden.\r") +
+    EXPECT_EQ(messages[0].text, std::string("Die Datei ") + c.failing + std::string(" konnte nicht vollständig geschrieben werden.\r") +
                                     std::string(command == "export" ? "Das Ergebnis kann nicht angezeigt werden."
-                                                                    : "Es wird nichts importiert."));
+                                                             : "Es wird nichts importiert."));
     EXPECT_EQ(f.host.Runs(), (std::vector<std::string>{"regedit.exe /e !ALL.REG"})) << c.failing;
     for (const auto& [key, file] : f.host.files)
       EXPECT_TRUE(key.find(".BACKUP.REG") == std::string::npos && key.find(".BACKUP.2.REG") == std::string::npos)
@@ -269,15 +266,15 @@ TEST(Replace, AnUndoFileThatCannotGetItsNameStopsTheImport) {
   const Events messages = f.host.Messages();
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[2].text, std::string("Die Datei OLD.Backup.REG konnte nicht vollständig geschrieben werden.\r"
-                                          "Es wird nichts importiert."));
+                                   "Es wird nichts importiert."));
   for (const std::string& line : f.host.Runs()) EXPECT_NE(line, "regedit.exe OLD.Replace.REG");
   EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
   EXPECT_FALSE(f.editor.Stale());
 }
 
 TEST(Quit, DeletesTheSnapshotAndAsksAboutExportFiles) {
-  const std::string question = std::string(
-      "Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
+  const std::string question =
+      std::string("Sollen die vorhandenen Exportdateien gelöscht werden?\r(Clean- und Replace-Backups bleiben erhalten)");
   struct Case {
     const char* name;
     std::vector<std::string> present;
@@ -493,8 +490,8 @@ TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
   EXPECT_TRUE(f.host.Has("ZQÜM.Backup.2.REG"));
   // Quit keeps them all.
   f.editor.Quit();
-  for (const char* name :
-       {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQüM.Backup.REG", "ZQÜM.Backup.2.REG"})
+  for (const char* name : {"ZQCLEAN.Backup.REG", "ZQCLEAN.Backup.2.REG", "ZQCLEAN.Backup.3.REG", "ZQüM.Backup.REG",
+                           "ZQÜM.Backup.2.REG"})
     EXPECT_TRUE(f.host.Has(name)) << name;
 }
 
@@ -503,8 +500,7 @@ TEST(UndoFiles, AnImportedUndoFileIsNeverTouchedAgain) {
 // and Replace's undo file (written for an import that never came) goes.
 TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
   const test::Event failed = Msg(
-      std::string(
-          "Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
+      std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Clean.REG wurde nicht importiert."),
       "vskRegEdit 1.0");
   for (const bool replace : {false, true}) {
     Fixture f(replace ? kDemoReplace : kDemo);
@@ -515,10 +511,9 @@ TEST(UndoFiles, AnImportThatCannotBeStartedIsReported) {
     f.host.answers = {Answer::Yes};
     if (replace) {
       f.editor.Replace("old", "new");
-      EXPECT_EQ(
-          f.host.Messages().back().text,
-          std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
-                      "importiert."));
+      EXPECT_EQ(f.host.Messages().back().text,
+                std::string("Der Registry-Editor (regedit.exe) konnte nicht gestartet werden.\rOLD.Replace.REG wurde nicht "
+                     "importiert."));
       EXPECT_TRUE(f.host.Has("OLD.Replace.REG"));
       EXPECT_FALSE(f.host.Has("OLD.Backup.REG"));
     } else {
@@ -546,10 +541,10 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG") host.Put("!ALL.REG", unicode);
   };
-  const std::string counts =
-      "Suche nach ZQN erledigt. \r\r 1" + std::string(" Schlüssel") + "\r 0 Werte. \r 1" +
-      std::string(" Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen") +
-      "\r\rClean-Import wird angezeigt.";
+  const std::string counts = "Suche nach ZQN erledigt. \r\r 1" + std::string(" Schlüssel") + "\r 0 Werte. \r 1" +
+                             std::string(
+                                 " Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen") +
+                             "\r\rClean-Import wird angezeigt.";
   for (int run = 0; run < 2; ++run) {
     Editor editor(host, {});
     host.events.clear();
@@ -579,8 +574,7 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   editor.Export("zqn");
   EXPECT_EQ(host.Runs().front(), "regedit.exe /e !ALL.REG");
   EXPECT_TRUE(host.Has(kNotesFile));
-  host.registry.Load(
-      Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
+  host.registry.Load(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zqn]", "\"v\"=\"\x1A\"", "", "[HKEY_USERS\\T\\ZqnB]", ""}));
   host.events.clear();
   host.answers = {Answer::No};
   editor.Clean("zqn");
