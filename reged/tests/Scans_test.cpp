@@ -574,5 +574,76 @@ TEST(ScanSkipping, GivesWhatALineByLineScanGives) {
   }
 }
 
+// Names a rename gives stay within the registry's limits, counted in the
+// UTF-16 characters the registry counts: a key name of exactly 255 and a
+// value name of exactly 16,383 are renamed, one more is left out (with the
+// key or value as it was), whatever the bytes of its UTF-8.
+TEST(ReplaceNames, StayWithinTheRegistrysLimitsInUtf16Characters) {
+  std::string cyrillic;
+  for (int i = 0; i < 204; ++i) cyrillic += "ж";
+  std::string cyrillicValue;
+  for (int i = 0; i < 9000; ++i) cyrillicValue += "ж";
+  const std::string tooLongKey = " 1" + std::string(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen");
+  const std::string tooLongValue = " 1" + std::string(" Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen");
+  struct Case {
+    const char* name;
+    std::string key;    // below HKEY_USERS\T, beginning with zqk
+    std::string value;  // a value name beginning with zqk, or none
+    std::string leftOut;  // part of the count message; empty: nothing left out
+  };
+  const std::vector<Case> cases = {
+      {"a key name becomes 255 long", "zqk" + std::string(251, 'k'), "", ""},
+      {"a key name becomes 256 long", "zqk" + std::string(252, 'k'), "", tooLongKey},
+      {"a Cyrillic key name becomes 208 long", "zqk" + cyrillic, "", ""},
+      {"a value name becomes 16383 long", "Values", "zqk" + std::string(16379, 'v'), ""},
+      {"a value name becomes 16384 long", "Values", "zqk" + std::string(16380, 'v'), tooLongValue},
+      {"a Cyrillic value name becomes 9004 long", "Values", "zqk" + cyrillicValue, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string key = "HKEY_USERS\\T\\" + c.key;
+    const std::string value = c.value.empty() ? std::string("v") : c.value;
+    test::Fixture f(Lines({"REGEDIT4", "", "[" + key + "]", "\"" + value + "\"=\"1\"", ""}));
+    const std::string before = f.host.registry.Dump();
+    f.host.answers = {Answer::Yes};
+    f.editor.Replace("zqk", "zqkB");
+    const std::vector<test::Event> messages = f.host.Messages();
+    ASSERT_FALSE(messages.empty()) << c.name;
+    if (c.leftOut.empty()) {
+      EXPECT_EQ(messages.front().text.find("ausgelassen"), std::string::npos) << c.name << "\n" << messages.front().text;
+    } else {
+      EXPECT_NE(messages.front().text.find(c.leftOut), std::string::npos) << c.name << "\n" << messages.front().text;
+    }
+    const bool renamed = c.leftOut.empty();
+    if (c.value.empty()) {
+      EXPECT_EQ(f.host.registry.Find("HKEY_USERS\\T\\zqkB" + c.key.substr(3)) != nullptr, renamed) << c.name;
+      EXPECT_EQ(f.host.registry.Find(key) != nullptr, !renamed) << c.name;
+    } else {
+      EXPECT_EQ(f.host.registry.Value(key, "zqkB" + c.value.substr(3)).has_value(), renamed) << c.name;
+      EXPECT_EQ(f.host.registry.Value(key, c.value).has_value(), !renamed) << c.name;
+    }
+    if (renamed) {
+      EXPECT_EQ(f.Undo("ZQK.Backup.REG"), before) << c.name;
+    } else {
+      EXPECT_EQ(f.host.registry.Dump(), before) << c.name;
+    }
+  }
+}
+
+// A deletion never takes away what the same file wrote before it, also
+// where it would take it along as a key below: Azqs becomes AzqsX\y, then
+// AzqsX (deleted whole, with the new AzqsX\y below it) becomes AzqsX\yX.
+TEST(ReplaceNames, ADeletionNeverTakesAwayAKeyTheFileWroteBelowIt) {
+  test::Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Azqs]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\AzqsX]",
+                         "\"b\"=\"2\"", ""}));
+  const std::string before = f.host.registry.Dump();
+  f.host.answers = {Answer::Yes};
+  f.editor.Replace("zqs", "zqsX\\y");
+  EXPECT_TRUE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX\\y", "a")) << f.host.registry.Dump();
+  EXPECT_TRUE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX\\yX", "b")) << f.host.registry.Dump();
+  EXPECT_FALSE(f.host.registry.Find("HKEY_USERS\\T\\Azqs"));
+  EXPECT_FALSE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX", "b"));
+  EXPECT_EQ(f.Undo("ZQS.Backup.REG"), before);
+}
+
 }  // namespace
 }  // namespace vsk::reged
