@@ -301,10 +301,13 @@ class ReplaceScan {
     if (lines_[0].match) {
       std::string line;
       ReplaceInRaw(head, Upper(head), needle_, replacement_, line);
+      // A section the snapshot does not hold faithfully is left out and
+      // counted, whatever its new key line would be (a key line cut at a
+      // 0x1A has no closing bracket).
+      std::optional<Unfaithful> why = known_.notes.AtOrBelow(KeyPath(head));
       // A key line that no longer names a key (the search string lay in the
       // root name, or the replacement empties a name) is left out.
-      if (!IsWellFormedKeyLine(line)) return;
-      std::optional<Unfaithful> why = known_.notes.AtOrBelow(KeyPath(head));
+      if (!why && !IsWellFormedKeyLine(line)) return;
       if (!why && NewKeyNameTooLong(KeyPath(head), KeyPath(line))) why = Unfaithful::NameTooLong;
       if (why) {
         result_.counts.LeftOut(*why);

@@ -357,6 +357,9 @@ TEST(UnfaithfulSections, AStrayCtrlZEndsTheCopyAndTheNotesLeaveTheKeyOut) {
             Lines({"[-HKEY_USERS\\T\\Zqz]", "\"v\"=\"a", "", "[-HKEY_USERS\\T\\ZqzOk]", "\"c\"=\"3\"", ""}));
   EXPECT_EQ(unnoted.second,
             Lines({"[HKEY_USERS\\T\\Zqz]", "\"v\"=\"a", "", "[HKEY_USERS\\T\\ZqzOk]", "\"c\"=\"3\"", ""}));
+  // Replace drops the cut section and the lines behind the skip.
+  const Written unnotedReplace = RunScan(Scan::Replace, snapshot, "zqz", "zqy");
+  EXPECT_EQ(unnotedReplace.first, Lines({"", "[-HKEY_USERS\\T\\ZqzOk]", "[HKEY_USERS\\T\\zqyOk]", "\"c\"=\"3\""}));
 
   StringInput in(snapshot);
   const SnapshotNotes notes = CheckSnapshot(in);

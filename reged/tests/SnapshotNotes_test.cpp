@@ -140,6 +140,57 @@ TEST(SnapshotNotes, TheNotesAndTheReaderAgreeWhereverASkipEnds) {
   EXPECT_EQ(landings.size(), 28u) << "every landing around the key line is tried";
 }
 
+// A key name holding a 0x1A: the reading rules end its key line there, so
+// the scans read a key of the shorter name, which the registry may not hold
+// at all. That name is noted too, and nothing acts on it.
+TEST(SnapshotNotes, AKeyLineCutByACtrlZNamesAKeyThatIsLeftOut) {
+  const std::string snapshot =
+      test::Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Zq\x1Ax]", "\"v\"=\"1\"", "\"w\"=\"" + std::string(120, 'w') + "\"",
+                   "", "[HKEY_USERS\\T\\ZqOk]", "\"v\"=\"1\"", ""});
+  test::StringInput in(snapshot);
+  const SnapshotNotes notes = CheckSnapshot(in);
+  EXPECT_EQ(notes.At("HKEY_USERS\\T\\Zq\x1Ax"), Unfaithful::EndOfFileByte);
+  EXPECT_EQ(notes.At("HKEY_USERS\\T\\Zq"), Unfaithful::EndOfFileByte) << "the name the scans read";
+  for (const bool replace : {false, true}) {
+    test::StringInput scanned(snapshot);
+    std::string first, second;
+    RegWriter out(std::make_unique<test::StringOutput>(first));
+    RegWriter undo(std::make_unique<test::StringOutput>(second));
+    const Counts counts = replace ? ScanReplace(scanned, "ZQ", "Zp", notes, out, undo).counts
+                                  : ScanClean(scanned, "ZQ", notes, out, undo);
+    out.Close();
+    undo.Close();
+    EXPECT_EQ(counts.keys, 1u) << "ZqOk";
+    EXPECT_EQ(counts.KeysLeftOut(Unfaithful::EndOfFileByte), 1u);
+    EXPECT_EQ(first.find("Zq]"), std::string::npos) << first;
+    EXPECT_EQ(second.find("Zq]"), std::string::npos) << second;
+  }
+}
+
+// A skip that ends inside the section it began in: the values behind it
+// are the cut key's, which is left out, and a match among them is counted
+// with it; they never go under another key.
+TEST(SnapshotNotes, AValueBehindASkipIsCountedWithTheCutKey) {
+  const std::string snapshot =
+      test::Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Other]", "\"o\"=\"1\"", "", "[HKEY_USERS\\T\\K]",
+                   "\"a\"=\"x\x1A" + std::string(120, 'x') + "\"", "\"zqv\"=\"1\"", "\"b\"=\"zqv\"", ""});
+  test::StringInput in(snapshot);
+  const SnapshotNotes notes = CheckSnapshot(in);
+  for (const bool replace : {false, true}) {
+    test::StringInput scanned(snapshot);
+    std::string first, second;
+    RegWriter out(std::make_unique<test::StringOutput>(first));
+    RegWriter undo(std::make_unique<test::StringOutput>(second));
+    const Counts counts = replace ? ScanReplace(scanned, "ZQV", "zqw", notes, out, undo).counts
+                                  : ScanClean(scanned, "ZQV", notes, out, undo);
+    out.Close();
+    undo.Close();
+    EXPECT_FALSE(counts.Found()) << replace;
+    EXPECT_EQ(counts.KeysLeftOut(Unfaithful::EndOfFileByte), 1u) << replace;
+    EXPECT_EQ(first, "") << replace;
+  }
+}
+
 TEST(SnapshotNotes, TheNotesFileBelongsToOneSnapshotSize) {
   SnapshotNotes notes;
   notes.Add(Unfaithful::LostCharacters, "HKEY_USERS\\a?b");
