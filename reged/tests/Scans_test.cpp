@@ -274,10 +274,10 @@ std::vector<ScanCase> UndoCases() {
               "[HKEY_USERS\\T\\ab]", "\"abcc\"=\"1\""}),
        1, 1, Lines({"", "[HKEY_USERS\\T\\ab]", "\"ABc\"=-"}), Lines({"", "[-HKEY_USERS\\T\\ab]"})},
       {"replace: keys the registry holds as one are one (umlaut case)", Scan::Replace,
-       Lines({"[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ÄZQV]", "\"b\"=\"2\"", ""}), "zqu",
-       "zqv", Lines({"", "[-HKEY_USERS\\T\\äzqu]", "[HKEY_USERS\\T\\äzqv]", "\"a\"=\"1\""}),
-       Lines({"", "[-HKEY_USERS\\T\\äzqv]", "[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "",
-              "[HKEY_USERS\\T\\ÄZQV]", "\"b\"=\"2\""}),
+       Lines({"[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ÄZQV]", "\"b\"=\"2\"", ""}), "zqu", "zqv",
+       Lines({"", "[-HKEY_USERS\\T\\äzqu]", "[HKEY_USERS\\T\\äzqv]", "\"a\"=\"1\""}),
+       Lines({"", "[-HKEY_USERS\\T\\äzqv]", "[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ÄZQV]",
+              "\"b\"=\"2\""}),
        1, 0},
       {"replace: values the registry holds as one are one (umlaut case)", Scan::Replace,
        Lines({"[HKEY_USERS\\T\\k]", "\"äzqu\"=\"1\"", "\"ÄZQV\"=\"2\"", ""}), "zqu", "zqv",
@@ -331,7 +331,8 @@ TEST(UnfaithfulSections, AreLeftOutOfCleanAndReplaceWithTheKeysAboveThem) {
   EXPECT_EQ(clean.second, Lines({"[HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\"", ""}));
   EXPECT_EQ(clean.counts.keys, 1u);
   EXPECT_EQ(clean.counts.values, 0u);
-  EXPECT_EQ(clean.counts.KeysLeftOut(Unfaithful::LostCharacters), 4u) << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
+  EXPECT_EQ(clean.counts.KeysLeftOut(Unfaithful::LostCharacters), 4u)
+      << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
 
   const Written replace = RunScan(Scan::Replace, snapshot, "zqn", "Zqm", notes);
   EXPECT_EQ(replace.first, Lines({"", "[-HKEY_USERS\\T\\ZqnOk]", "[HKEY_USERS\\T\\ZqmOk]", "\"b\"=\"Zqm\""}));
@@ -586,12 +587,14 @@ TEST(ReplaceNames, StayWithinTheRegistrysLimitsInUtf16Characters) {
   for (int i = 0; i < 204; ++i) cyrillic += "ж";
   std::string cyrillicValue;
   for (int i = 0; i < 9000; ++i) cyrillicValue += "ж";
-  const std::string tooLongKey = " 1" + std::string(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen");
-  const std::string tooLongValue = " 1" + std::string(" Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen");
+  const std::string tooLongKey =
+      " 1" + std::string(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen");
+  const std::string tooLongValue =
+      " 1" + std::string(" Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen");
   struct Case {
     const char* name;
-    std::string key;    // below HKEY_USERS\T, beginning with zqk
-    std::string value;  // a value name beginning with zqk, or none
+    std::string key;      // below HKEY_USERS\T, beginning with zqk
+    std::string value;    // a value name beginning with zqk, or none
     std::string leftOut;  // part of the count message; empty: nothing left out
   };
   const std::vector<Case> cases = {
@@ -612,7 +615,8 @@ TEST(ReplaceNames, StayWithinTheRegistrysLimitsInUtf16Characters) {
     const std::vector<test::Event> messages = f.host.Messages();
     ASSERT_FALSE(messages.empty()) << c.name;
     if (c.leftOut.empty()) {
-      EXPECT_EQ(messages.front().text.find("ausgelassen"), std::string::npos) << c.name << "\n" << messages.front().text;
+      EXPECT_EQ(messages.front().text.find("ausgelassen"), std::string::npos) << c.name << "\n"
+                                                                              << messages.front().text;
     } else {
       EXPECT_NE(messages.front().text.find(c.leftOut), std::string::npos) << c.name << "\n" << messages.front().text;
     }
@@ -636,8 +640,8 @@ TEST(ReplaceNames, StayWithinTheRegistrysLimitsInUtf16Characters) {
 // where it would take it along as a key below: Azqs becomes AzqsX\y, then
 // AzqsX (deleted whole, with the new AzqsX\y below it) becomes AzqsX\yX.
 TEST(ReplaceNames, ADeletionNeverTakesAwayAKeyTheFileWroteBelowIt) {
-  test::Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Azqs]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\AzqsX]",
-                         "\"b\"=\"2\"", ""}));
+  test::Fixture f(
+      Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Azqs]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\AzqsX]", "\"b\"=\"2\"", ""}));
   const std::string before = f.host.registry.Dump();
   f.host.answers = {Answer::Yes};
   f.editor.Replace("zqs", "zqsX\\y");
@@ -646,6 +650,26 @@ TEST(ReplaceNames, ADeletionNeverTakesAwayAKeyTheFileWroteBelowIt) {
   EXPECT_FALSE(f.host.registry.Find("HKEY_USERS\\T\\Azqs"));
   EXPECT_FALSE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX", "b"));
   EXPECT_EQ(f.Undo("ZQS.Backup.REG"), before);
+}
+
+// The same in the undo file: zqwP is renamed onto aP, which exists, after
+// aP\Xzqw (below it) was renamed to aP\Xa. The undo file's deletion of aP
+// stands in front of the sections it gives back, aP\Xzqw among them. (The
+// files are imported here as the scan wrote them.)
+TEST(ReplaceNames, TheUndoFileNeverTakesAwayAKeyItGaveBackBelowIt) {
+  const std::string snapshot =
+      Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\aP]", "\"o\"=\"1\"", "", "[HKEY_USERS\\T\\aP\\Xzqw]", "\"x\"=\"2\"", "",
+             "[HKEY_USERS\\T\\zqwP]", "\"z\"=\"3\"", ""});
+  const Written w = RunScan(Scan::Replace, snapshot, "zqw", "a");
+  std::uint64_t clock = 0;
+  test::FakeRegistry registry(clock);
+  registry.Load(snapshot);
+  const std::string before = registry.Dump();
+  ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.firstFront + w.first));
+  EXPECT_TRUE(registry.Value("HKEY_USERS\\T\\aP\\Xa", "x")) << registry.Dump();
+  EXPECT_TRUE(registry.Value("HKEY_USERS\\T\\aP", "z")) << registry.Dump();
+  ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.secondFront + w.second));
+  EXPECT_EQ(registry.Dump(), before) << w.secondFront + w.second;
 }
 
 }  // namespace
