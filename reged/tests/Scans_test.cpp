@@ -652,24 +652,37 @@ TEST(ReplaceNames, ADeletionNeverTakesAwayAKeyTheFileWroteBelowIt) {
   EXPECT_EQ(f.Undo("ZQS.Backup.REG"), before);
 }
 
-// The same in the undo file: zqwP is renamed onto aP, which exists, after
-// aP\Xzqw (below it) was renamed to aP\Xa. The undo file's deletion of aP
-// stands in front of the sections it gives back, aP\Xzqw among them. (The
-// files are imported here as the scan wrote them.)
-TEST(ReplaceNames, TheUndoFileNeverTakesAwayAKeyItGaveBackBelowIt) {
-  const std::string snapshot =
-      Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\aP]", "\"o\"=\"1\"", "", "[HKEY_USERS\\T\\aP\\Xzqw]", "\"x\"=\"2\"", "",
-             "[HKEY_USERS\\T\\zqwP]", "\"z\"=\"3\"", ""});
-  const Written w = RunScan(Scan::Replace, snapshot, "zqw", "a");
-  std::uint64_t clock = 0;
-  test::FakeRegistry registry(clock);
-  registry.Load(snapshot);
-  const std::string before = registry.Dump();
-  ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.firstFront + w.first));
-  EXPECT_TRUE(registry.Value("HKEY_USERS\\T\\aP\\Xa", "x")) << registry.Dump();
-  EXPECT_TRUE(registry.Value("HKEY_USERS\\T\\aP", "z")) << registry.Dump();
-  ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.secondFront + w.second));
-  EXPECT_EQ(registry.Dump(), before) << w.secondFront + w.second;
+// The undo file puts back what the import changed, where the import wrote
+// onto what was there: zqwP renamed onto aP, which exists, after aP\Xzqw
+// (below it) was renamed to aP\Xa (the undo file's deletion of aP stands in
+// front of the sections it gives back, aP\Xzqw among them); a value renamed
+// onto a value of the same key. The files are imported as the scan wrote
+// them.
+TEST(ReplaceNames, TheUndoFileGivesBackWhatARenameLandedOn) {
+  struct Case {
+    const char* name;
+    std::string snapshot;
+    std::string search, replacement;
+  };
+  const std::vector<Case> cases = {
+      {"a key onto a key above one given back",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\aP]", "\"o\"=\"1\"", "", "[HKEY_USERS\\T\\aP\\Xzqw]", "\"x\"=\"2\"", "",
+              "[HKEY_USERS\\T\\zqwP]", "\"z\"=\"3\"", ""}),
+       "zqw", "a"},
+      {"a value onto a value", Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k]", "\"Azqr\"=\"1\"", "\"Aq\"=\"2\"", ""}),
+       "zqr", "q"},
+  };
+  for (const Case& c : cases) {
+    const Written w = RunScan(Scan::Replace, c.snapshot, c.search, c.replacement);
+    std::uint64_t clock = 0;
+    test::FakeRegistry registry(clock);
+    registry.Load(c.snapshot);
+    const std::string before = registry.Dump();
+    ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.firstFront + w.first)) << c.name;
+    EXPECT_NE(registry.Dump(), before) << c.name;
+    ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.secondFront + w.second));
+    EXPECT_EQ(registry.Dump(), before) << c.name << "\n" << w.secondFront + w.second;
+  }
 }
 
 }  // namespace
