@@ -32,14 +32,17 @@ TEST(SnapshotNotes, TheConversionNotesOnlyWhatNoTextHolds) {
   input += lone;
   input += u"\"\r\n\r\n";                                             // in string data
   input += u"[HKEY_USERS\\S\\Odd]\r\n\"o\"=hex(2):41,00,42\r\n\r\n";  // no UTF-16 text
+  input += u"[HKEY_USERS\\S\\List]\r\n\"";
+  input += lone;
+  input += u"\"=hex(2):41,00,00,00\r\n\r\n";  // in the name of a string list that is text
   input += u"[HKEY_USERS\\S\\\u0141ukasz]\r\n\"\u4e2d\"=\"\U0001F30D\"\r\n\"h\"=hex(2):41,01,00,00\r\n\r\n";
   test::StringInput in(test::Utf16(input), 5);
   std::string out;
   test::StringOutput file(out);
   SnapshotNotes notes;
   ASSERT_TRUE(ConvertExport(in, file, &notes));
-  for (const char* key :
-       {"HKEY_USERS\\S\\Key\uFFFD", "HKEY_USERS\\S\\Name", "HKEY_USERS\\S\\Data", "HKEY_USERS\\S\\Odd"})
+  for (const char* key : {"HKEY_USERS\\S\\Key\uFFFD", "HKEY_USERS\\S\\Name", "HKEY_USERS\\S\\Data",
+                          "HKEY_USERS\\S\\Odd", "HKEY_USERS\\S\\List"})
     EXPECT_EQ(notes.At(key), Unfaithful::LostCharacters) << key;
   EXPECT_FALSE(notes.At("HKEY_USERS\\S\\Łukasz")) << "every script, emoji and byte list of text are held";
   EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\S"), Unfaithful::LostCharacters);
