@@ -64,6 +64,25 @@ TEST(SnapshotNotes, AStrayCtrlZReachesItsSectionAndTheKeysItsSkipPassesOver) {
   EXPECT_FALSE(notes.At("HKEY_USERS\\After"));
 }
 
+// What Clean (replacement empty) or Replace writes for a snapshot with its
+// notes: the counts, the clean or replace file's body and the undo file's.
+struct Scanned {
+  Counts counts;
+  std::string first, second;
+};
+Scanned ScanWithNotes(const std::string& snapshot, std::string_view needle, std::string_view replacement,
+                      const SnapshotNotes& notes) {
+  Scanned s;
+  test::StringInput in(snapshot);
+  RegWriter out(std::make_unique<test::StringOutput>(s.first));
+  RegWriter undo(std::make_unique<test::StringOutput>(s.second));
+  s.counts = replacement.empty() ? ScanClean(in, needle, notes, out, undo)
+                                 : ScanReplace(in, needle, replacement, notes, out, undo).counts;
+  out.Close();
+  undo.Close();
+  return s;
+}
+
 // The keys of a snapshot some line of whose section the reading rules do
 // not hand out whole, learnt from a snapshot reader itself.
 std::set<std::string> KeysNotReadWhole(const std::string& snapshot) {
@@ -124,19 +143,12 @@ TEST(SnapshotNotes, TheNotesAndTheReaderAgreeWhereverASkipEnds) {
     EXPECT_EQ(converted.Serialize(0), notes.Serialize(0)) << landing;
 
     const bool probeRead = expected.count("HKEY_USERS\\ZQPROBE") == 0;
-    for (const bool replace : {false, true}) {
-      test::StringInput scanned(snapshot);
-      std::string first, second;
-      RegWriter out(std::make_unique<test::StringOutput>(first));
-      RegWriter undo(std::make_unique<test::StringOutput>(second));
-      const Counts counts = replace ? ScanReplace(scanned, "ZQPROBE", "ZqTest", notes, out, undo).counts
-                                    : ScanClean(scanned, "ZQPROBE", notes, out, undo);
-      EXPECT_EQ(counts.keys, probeRead ? 1u : 0u) << landing << (replace ? " replace" : " clean");
-      EXPECT_EQ(counts.KeysLeftOut(Unfaithful::EndOfFileByte), probeRead ? 0u : 1u) << landing;
-      out.Close();
-      undo.Close();
+    for (const char* replacement : {"", "ZqTest"}) {
+      const Scanned w = ScanWithNotes(snapshot, "ZQPROBE", replacement, notes);
+      EXPECT_EQ(w.counts.keys, probeRead ? 1u : 0u) << landing << " " << replacement;
+      EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), probeRead ? 0u : 1u) << landing;
       if (probeRead) {
-        EXPECT_NE(second.find("[HKEY_USERS\\ZqProbe]\r\n\"p\"=\"1\"\r\n"), std::string::npos) << landing;
+        EXPECT_NE(w.second.find("[HKEY_USERS\\ZqProbe]\r\n\"p\"=\"1\"\r\n"), std::string::npos) << landing;
       }
     }
   }
@@ -154,19 +166,12 @@ TEST(SnapshotNotes, AKeyLineCutByACtrlZNamesAKeyThatIsLeftOut) {
   const SnapshotNotes notes = CheckSnapshot(in);
   EXPECT_EQ(notes.At("HKEY_USERS\\T\\Zq\x1Ax"), Unfaithful::EndOfFileByte);
   EXPECT_EQ(notes.At("HKEY_USERS\\T\\Zq"), Unfaithful::EndOfFileByte) << "the name the scans read";
-  for (const bool replace : {false, true}) {
-    test::StringInput scanned(snapshot);
-    std::string first, second;
-    RegWriter out(std::make_unique<test::StringOutput>(first));
-    RegWriter undo(std::make_unique<test::StringOutput>(second));
-    const Counts counts = replace ? ScanReplace(scanned, "ZQ", "Zp", notes, out, undo).counts
-                                  : ScanClean(scanned, "ZQ", notes, out, undo);
-    out.Close();
-    undo.Close();
-    EXPECT_EQ(counts.keys, 1u) << "ZqOk";
-    EXPECT_EQ(counts.KeysLeftOut(Unfaithful::EndOfFileByte), 1u);
-    EXPECT_EQ(first.find("Zq]"), std::string::npos) << first;
-    EXPECT_EQ(second.find("Zq]"), std::string::npos) << second;
+  for (const char* replacement : {"", "Zp"}) {
+    const Scanned w = ScanWithNotes(snapshot, "ZQ", replacement, notes);
+    EXPECT_EQ(w.counts.keys, 1u) << "ZqOk";
+    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), 1u) << replacement;
+    EXPECT_EQ(w.first.find("Zq]"), std::string::npos) << w.first;
+    EXPECT_EQ(w.second.find("Zq]"), std::string::npos) << w.second;
   }
 }
 
@@ -179,18 +184,11 @@ TEST(SnapshotNotes, AValueBehindASkipIsCountedWithTheCutKey) {
                    "\"a\"=\"x\x1A" + std::string(120, 'x') + "\"", "\"zqv\"=\"1\"", "\"b\"=\"zqv\"", ""});
   test::StringInput in(snapshot);
   const SnapshotNotes notes = CheckSnapshot(in);
-  for (const bool replace : {false, true}) {
-    test::StringInput scanned(snapshot);
-    std::string first, second;
-    RegWriter out(std::make_unique<test::StringOutput>(first));
-    RegWriter undo(std::make_unique<test::StringOutput>(second));
-    const Counts counts = replace ? ScanReplace(scanned, "ZQV", "zqw", notes, out, undo).counts
-                                  : ScanClean(scanned, "ZQV", notes, out, undo);
-    out.Close();
-    undo.Close();
-    EXPECT_FALSE(counts.Found()) << replace;
-    EXPECT_EQ(counts.KeysLeftOut(Unfaithful::EndOfFileByte), 1u) << replace;
-    EXPECT_EQ(first, "") << replace;
+  for (const char* replacement : {"", "zqw"}) {
+    const Scanned w = ScanWithNotes(snapshot, "ZQV", replacement, notes);
+    EXPECT_FALSE(w.counts.Found()) << replacement;
+    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), 1u) << replacement;
+    EXPECT_EQ(w.first, "") << replacement;
   }
 }
 
