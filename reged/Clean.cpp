@@ -82,7 +82,8 @@ class CleanScan {
     // A match in a continuation line, in a line that is no value line, or
     // in a key the snapshot lost track of leaves the line alone: deleting it
     // would write a line the registry editor reads as garbage.
-    if (!matcher_.Matches(reader) || continuation || !keyKnown_ || !deletedRoot_.empty() || !leftOutRoot_.empty()) return;
+    if (!matcher_.Matches(reader) || continuation || !keyKnown_ || !deletedRoot_.empty() || !leftOutRoot_.empty())
+      return;
     const std::size_t eq = ValueNameEnd(raw);
     if (eq == std::string_view::npos) return;
     if (const auto why = known_.notes.At(KeyPath(currentKey_))) {
@@ -193,12 +194,20 @@ class CleanScan {
   }
 
   // A stray 0x1A: what was read last ends where the reading rules end its
-  // line, and the lines behind the skip belong to a key not seen.
+  // line. The key lines the skip passed over are met as the notes have them
+  // (each is noted, so it is left out and counted when it matches); the
+  // lines behind the skip belong to the last of them, or to the cut key.
+  // Without notes that name the key, they belong to a key not seen.
   void Recovered() {
     if (copyingValue_) EndValue();
     if (copying_ != Copy::None) EndSection();
     prevContinues_ = false;
-    keyKnown_ = false;
+    const std::vector<std::string>& swallowed = known_.notes.Swallowed(++skips_);
+    for (const std::string& path : swallowed) {
+      const std::string line = "[" + path + "]";
+      KeyLine(line, line, matcher_.KeyLineMatches(line));
+    }
+    keyKnown_ = !swallowed.empty() || (keyKnown_ && known_.notes.At(KeyPath(currentKey_)));
   }
 
   void EndSection() {
@@ -231,6 +240,7 @@ class CleanScan {
   bool copyingValue_ = false;
   bool droppingContinuation_ = false;  // of a value the undo file holds as its bytes
   bool prevContinues_ = false;
+  std::size_t skips_ = 0;  // of the reading rules, so far
   std::string deletion_;
 };
 

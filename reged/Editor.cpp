@@ -484,6 +484,7 @@ std::string LeftOutLines(const Counts& counts) {
       " Schlüssel ausgelassen: in der Registry nicht lesbar",
       " Schlüssel ausgelassen: Werte, die eine REG-Datei nicht genau wiedergeben kann",
       " Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen",
+      " Schlüssel ausgelassen: Namen mit Zeilenumbruch, den keine REG-Datei wiedergeben kann",
   };
   static constexpr const char* kValues[kUnfaithfulKinds] = {
       " Werte ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen",
@@ -491,6 +492,7 @@ std::string LeftOutLines(const Counts& counts) {
       " Werte ausgelassen: in der Registry nicht lesbar",
       " Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann",
       " Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen",
+      " Werte ausgelassen: Schlüsselnamen mit Zeilenumbruch, den keine REG-Datei wiedergeben kann",
   };
   std::string text;
   for (std::size_t i = 0; i < kUnfaithfulKinds; ++i) {

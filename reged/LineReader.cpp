@@ -8,8 +8,6 @@
 namespace vsk::reged {
 namespace {
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
-constexpr std::uint64_t kRecoverySkip = 100;
-
 }  // namespace
 
 LineReader::LineReader(InputFile& file, Mode mode, std::size_t blockSize)
@@ -248,6 +246,63 @@ bool LineReader::Matches() {
     matchValid_ = true;
   }
   return matchPos_ != npos && matchPos_ + needle_.size() <= lineEnd_;
+}
+
+void RecoveryTracker::Recover(std::uint64_t at) {
+  if (size_ != 0 && at + 1 >= size_) {
+    state_ = State::Ended;
+    return;
+  }
+  ++recoveries_;
+  state_ = State::Skipping;
+  skipTo_ = at + LineReader::kRecoverySkip;
+}
+
+const std::vector<RecoveryTracker::Piece>& RecoveryTracker::Line(std::uint64_t offset, std::string_view line) {
+  pieces_.clear();
+  // Where the line ends: at its carriage return, or at the end of the data.
+  const std::uint64_t end = offset + line.size();
+  const bool last = size_ != 0 && end >= size_;
+  const auto ctrlZ = [&](std::uint64_t from) {
+    const std::size_t z = line.find('\x1A', static_cast<std::size_t>(from - offset));
+    return z == std::string_view::npos ? end : offset + z;
+  };
+  if (state_ == State::Reading) {
+    const std::uint64_t z = ctrlZ(offset);
+    // A 0x1A at a line start: the reader looks for the end of the data
+    // before it reads a line, except on the first line and the one behind a
+    // discarded tail.
+    if (z == end || z > offset || fresh_) pieces_.push_back({offset, static_cast<std::size_t>(z - offset)});
+    fresh_ = false;
+    if (z == end) return pieces_;
+    Recover(z);
+  }
+  // The skip ends in the first line whose line end lies at or behind where it
+  // lands: the rest of that line is thrown away, unless a 0x1A there ends it
+  // first and the reader recovers once more.
+  while (state_ == State::Skipping && skipTo_ <= end) {
+    const std::uint64_t q = ctrlZ(std::max(offset, skipTo_));
+    if (q == end) {
+      if (last) {
+        skipTo_ = end;  // the tail runs into the end of the data
+        return pieces_;
+      }
+      state_ = State::Reading;
+      fresh_ = true;
+      return pieces_;
+    }
+    pieces_.push_back({q, 0});
+    Recover(q);
+  }
+  return pieces_;
+}
+
+std::vector<RecoveryTracker::Piece> RecoveryTracker::Finish() const {
+  // A skip into the end, or a tail that was the data's last line: the reader
+  // reads once more where nothing is left (as it does on empty data).
+  if (state_ == State::Skipping) return {{std::max(skipTo_, size_), 0}};
+  if (state_ == State::Reading && fresh_) return {{size_, 0}};
+  return {};
 }
 
 }  // namespace vsk::reged

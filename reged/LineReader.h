@@ -7,13 +7,14 @@
 // byte 0x1A ends the line without being consumed, and the data counts as
 // ended from there on. The file is read in big blocks; each line is handed
 // out as two views into the block, the bytes as read and their upper-cased
-// copy (UTF-8, at the same offsets), so reading a line allocates nothing. The views stay valid until the
-// next call of Next().
+// copy (UTF-8, at the same offsets), so reading a line allocates nothing.
+// The views stay valid until the next call of Next().
 //
 // In snapshot mode the reader applies the registry editor's end-of-file
-// recovery: a 0x1A byte that is not the last byte of the file skips the 100
-// bytes beginning with it and throws away the tail of the line the skip lands
-// in, then reading goes on.
+// recovery: a 0x1A byte that is not the last byte of the file skips the
+// kRecoverySkip bytes beginning with it and throws away the tail of the line
+// the skip lands in, then reading goes on. RecoveryTracker below follows the
+// same rules for those that must know what a scan never sees.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,8 @@ class LineReader {
     Plain,     // 0x1A is an ordinary byte; an empty file has no lines
   };
   static constexpr std::size_t kBlockSize = 1 << 20;
+  // How far the recovery from a stray 0x1A skips, from the 0x1A on.
+  static constexpr std::uint64_t kRecoverySkip = 100;
 
   LineReader(InputFile& file, Mode mode, std::size_t blockSize = kBlockSize);
   LineReader(const LineReader&) = delete;
@@ -121,6 +124,48 @@ class LineReader {
   std::string needle_;
   bool matchValid_ = false;
   std::size_t matchPos_ = 0;  // first hit at or after a line start, or npos
+};
+
+// Which bytes of a snapshot a LineReader in snapshot mode hands out as lines,
+// told line by line from the lines a reader in plain mode splits the same
+// data into (there a 0x1A is an ordinary byte, so every line is seen): the
+// notes learn from it which key lines and sections a scan never reads.
+class RecoveryTracker {
+ public:
+  // A line as the snapshot reader hands it out: where it begins, how long.
+  struct Piece {
+    std::uint64_t offset;
+    std::size_t size;
+    bool operator==(const Piece&) const = default;
+  };
+  // size is the data's length; 0 when it is not known yet (a snapshot being
+  // written, which ends in a line end: its last byte is never a 0x1A).
+  explicit RecoveryTracker(std::uint64_t size = 0) : size_(size) {}
+
+  // The next plain line, without its line end, and the pieces of it the
+  // snapshot reader hands out, in order: the whole line, the part before a
+  // 0x1A, or nothing (the line lies in a skip); an empty piece where a
+  // discarded tail ends at a further 0x1A.
+  const std::vector<Piece>& Line(std::uint64_t offset, std::string_view line);
+  // After the last line: the empty line a reader hands out at the end when
+  // its last skip ran into the end of the data, if it did.
+  std::vector<Piece> Finish() const;
+  // How many skips the reader has made so far, each with the line it hands
+  // out first after it (LineReader::Skipped()).
+  std::size_t Recoveries() const { return recoveries_; }
+
+ private:
+  // A 0x1A at offset at: the reader skips ahead, or ends at the last byte.
+  void Recover(std::uint64_t at);
+
+  std::uint64_t size_;
+  enum class State { Reading, Skipping, Ended } state_ = State::Reading;
+  // Reading: the line is handed out without looking at its first byte first
+  // (the first line, and the one behind a discarded tail).
+  bool fresh_ = true;
+  std::uint64_t skipTo_ = 0;  // Skipping: where the skip lands
+  std::size_t recoveries_ = 0;
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace vsk::reged

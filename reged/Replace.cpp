@@ -105,9 +105,11 @@ bool NewKeyNameTooLong(std::string_view oldPath, std::string_view newPath) {
   std::size_t oldFrom = 0, newFrom = 0;
   for (;;) {
     const std::size_t newTo = std::min(newPath.find('\\', newFrom), newPath.size());
-    const std::size_t oldTo = oldFrom <= oldPath.size() ? std::min(oldPath.find('\\', oldFrom), oldPath.size()) : oldFrom;
+    const std::size_t oldTo =
+        oldFrom <= oldPath.size() ? std::min(oldPath.find('\\', oldFrom), oldPath.size()) : oldFrom;
     const std::string_view name = newPath.substr(newFrom, newTo - newFrom);
-    const std::string_view old = oldFrom <= oldPath.size() ? oldPath.substr(oldFrom, oldTo - oldFrom) : std::string_view();
+    const std::string_view old =
+        oldFrom <= oldPath.size() ? oldPath.substr(oldFrom, oldTo - oldFrom) : std::string_view();
     if (name != old && Utf16Units(name) > kMaxKeyName) return true;
     if (newTo == newPath.size()) return false;
     newFrom = newTo + 1;
@@ -173,8 +175,7 @@ class NameSet {
 
 class ReplaceScan {
  public:
-  ReplaceScan(std::string_view needle, std::string_view typed, const KnownFacts& known, RegWriter& out,
-              RegWriter& undo)
+  ReplaceScan(std::string_view needle, std::string_view typed, const KnownFacts& known, RegWriter& out, RegWriter& undo)
       : needle_(needle),
         matcher_(needle),
         replacement_(typed),
@@ -194,8 +195,7 @@ class ReplaceScan {
       while (true) {
         if (canSkip && lines_.empty() && (moves_.empty() || subtreeMatches_)) reader.SkipToSection();
         if (!reader.Next()) break;
-        // A section cut by the skip of a stray 0x1A is dropped.
-        if (reader.Skipped()) ClearSection();
+        if (reader.Skipped()) Recovered(IsKeyLine(reader.Upper()));
         AddLine(reader.Raw(), matcher_.Matches(reader));
       }
       replacementSeen_ = reader.Watched();
@@ -235,6 +235,35 @@ class ReplaceScan {
     lines_.clear();
   }
 
+  // The skip of a stray 0x1A. A section it cuts is dropped, unless the
+  // notes name it: then it is taken as far as it was read, and so left out
+  // and counted when it matches. The key lines the skip passed over are met
+  // as the notes have them, each a section of its own (noted, so left out
+  // when it matches); the lines behind the skip belong to the last of them,
+  // or else to the cut section, unless the first of them is a key line.
+  void Recovered(bool atKeyLine) {
+    const std::vector<std::string>& swallowed = known_.notes.Swallowed(++skips_);
+    const bool cutNoted = !lines_.empty() && known_.notes.At(KeyPath(Raw(0)));
+    if (!cutNoted) {
+      ClearSection();
+    } else if (!swallowed.empty()) {
+      EndSection();
+      ClearSection();
+    }
+    for (std::size_t i = 0; i < swallowed.size(); ++i) {
+      if (i != 0) {
+        EndSection();
+        ClearSection();
+      }
+      const std::string line = "[" + swallowed[i] + "]";
+      AddLine(line, matcher_.KeyLineMatches(line));
+    }
+    if (atKeyLine && !lines_.empty()) {
+      EndSection();
+      ClearSection();
+    }
+  }
+
   void AddLine(std::string_view raw, bool match) {
     if (raw.empty()) {
       if (!lines_.empty()) EndSection();
@@ -272,10 +301,13 @@ class ReplaceScan {
     if (lines_[0].match) {
       std::string line;
       ReplaceInRaw(head, Upper(head), needle_, replacement_, line);
+      // A section the snapshot does not hold faithfully is left out and
+      // counted, whatever its new key line would be (a key line cut at a
+      // 0x1A has no closing bracket).
+      std::optional<Unfaithful> why = known_.notes.AtOrBelow(KeyPath(head));
       // A key line that no longer names a key (the search string lay in the
       // root name, or the replacement empties a name) is left out.
-      if (!IsWellFormedKeyLine(line)) return;
-      std::optional<Unfaithful> why = known_.notes.AtOrBelow(KeyPath(head));
+      if (!why && !IsWellFormedKeyLine(line)) return;
       if (!why && NewKeyNameTooLong(KeyPath(head), KeyPath(line))) why = Unfaithful::NameTooLong;
       if (why) {
         result_.counts.LeftOut(*why);
@@ -667,6 +699,7 @@ class ReplaceScan {
   std::vector<LineRef> lines_;
   std::vector<Move> moves_;  // renamed keys above the section being read
   bool subtreeMatches_ = false;
+  std::size_t skips_ = 0;  // of the reading rules, so far
   std::string leftOutRoot_;
   std::vector<Rename> renames_;  // renamed keys that are not below another
   // The replacement's text stands somewhere in the snapshot: a rename may land
@@ -678,7 +711,7 @@ class ReplaceScan {
   std::set<std::string, std::less<>> writtenKeys_;
   std::set<std::string, std::less<>> undoWrittenKeys_;
   std::string frontValues_, frontKeys_;
-  NameSet written_, undoWritten_, newNames_;  // of the section being written
+  NameSet written_, undoWritten_, newNames_;   // of the section being written
   mutable std::vector<std::string> newLines_;  // of the value Replaced() gave last
   std::string undoFrontValues_, undoFrontKeys_;
 };
@@ -725,8 +758,7 @@ void Editor::Replace(std::string_view searchField, std::string_view replacementF
   change.undoNamedAfterYes = true;
   const std::string replacement(replacementField);
   change.scan = [this, &change, replacement](InputFile& snapshot, const KnownFacts& known) {
-    return WriteReplaceFiles(host_, snapshot, change.search, replacement, known, change.heldResult,
-                             change.heldUndo);
+    return WriteReplaceFiles(host_, snapshot, change.search, replacement, known, change.heldResult, change.heldUndo);
   };
   RunChange(change);
 }

@@ -194,18 +194,57 @@ bool ConvertExport(InputFile& export_, OutputFile& held, SnapshotNotes* notes) {
       // Kept as read: its bytes are no text the registry editor reads back.
       for (const std::string& l : lines) emit(l);
     }
-    if (!converted || lostInValue) builder.LostCharacters();
+    if (!converted || lostInValue) builder.Unholdable(Unfaithful::LostCharacters);
     lines.clear();
     lostInValue = false;
   };
 
+  // A key line is held back until the next line shows whether its name
+  // went on: the export writes a line feed or a carriage return in a key
+  // name raw, and nothing else raw (value names and strings escape them).
+  // The name went on when its line ended in a carriage return alone, when
+  // it lacks its closing bracket, or when the line behind it is neither
+  // empty nor a value line. The pieces are joined with U+FFFD for each line
+  // break, so the section is one key line that names no key of its own.
+  std::string header;
+  bool headerBroken = false, headerLost = false;
+  const auto flushHeader = [&]() {
+    if (header.empty()) return;
+    for (std::size_t lf = header.find('\n'); lf != std::string::npos; lf = header.find('\n', lf)) {
+      header.replace(lf, 1, "\uFFFD");
+      headerBroken = true;
+    }
+    emit(header);
+    if (headerLost) builder.Unholdable(Unfaithful::LostCharacters);
+    if (headerBroken) builder.Unholdable(Unfaithful::LineBreak);
+    header.clear();
+    headerBroken = headerLost = false;
+  };
+  // A name that never closes ends the joining here: such a line is noted
+  // all the same, as broken.
+  constexpr std::size_t kLongestHeader = 1 << 20;
+
+  std::uint64_t lineEnd = 0;  // in the decoded text, of the line before
   while (reader.Next()) {
     const std::string_view line = reader.Raw();
     const bool lost = text.LostBetween(reader.Offset(), reader.Offset() + line.size());
+    const bool loneCr = reader.Offset() == lineEnd + 1;
+    lineEnd = reader.Offset() + line.size();
     if (first) {
       first = false;
       emit(line == "Windows Registry Editor Version 5.00" ? std::string_view("REGEDIT4") : line);
       continue;
+    }
+    if (!header.empty()) {
+      const bool open = header.back() != ']' && header.size() < kLongestHeader;
+      if (loneCr || open || (!line.empty() && ValueNameEnd(line) == std::string_view::npos)) {
+        header += loneCr ? "\uFFFD" : "\uFFFD\uFFFD";
+        header += line;
+        headerBroken = true;
+        headerLost = headerLost || lost;
+        continue;
+      }
+      flushHeader();
     }
     if (!lines.empty()) {
       lines.emplace_back(line);
@@ -221,9 +260,15 @@ bool ConvertExport(InputFile& export_, OutputFile& held, SnapshotNotes* notes) {
       if (!EndsWithBackslash(line)) finishValue();
       continue;
     }
+    if (line.size() >= 3 && IsKeyLine(Upper(line.substr(0, 3)))) {
+      header.assign(line);
+      headerLost = lost;
+      continue;
+    }
     emit(line);
-    if (lost) builder.LostCharacters();
+    if (lost) builder.Unholdable(Unfaithful::LostCharacters);
   }
+  flushHeader();
   if (!lines.empty()) finishValue();
   return out.Close();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "reged/Editor.h"
+#include "reged/LineReader.h"
 #include "reged/RegFileForm.h"
 #include "reged/tests/FakeHost.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using test::Del;
 using test::FakeHost;
+using test::FakeRegistry;
 using test::Lines;
 using test::Msg;
 using test::Started;
@@ -559,7 +561,8 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   }
 
   // A snapshot without notes of its own is made anew; one that the
-  // registry editor writes in the REGEDIT4 form is checked for 0x1A bytes.
+  // registry editor writes in the REGEDIT4 form is checked for 0x1A bytes:
+  // the key with one and the key line its skip passes over are left out.
   host.onRun = [&](const std::string& line) {
     if (line == "regedit.exe /e !ALL.REG")
       host.Put("!ALL.REG",
@@ -576,8 +579,104 @@ TEST(UndoFiles, TheCountMessageSaysWhatWasLeftOutAndTheNotesOutliveTheRun) {
   host.answers = {Answer::No};
   editor.Clean("zqn");
   EXPECT_NE(host.Messages().front().text.find(
-                " 1" + std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
-            std::string::npos);
+                " 2" + std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis")),
+            std::string::npos)
+      << host.Messages().front().text;
+}
+
+// A section whose value holds a stray 0x1A, a filler section, and the key
+// ZqProbe, whose key line the skip of the reading rules passes over (it
+// lands on the line feed before it, in its key line, or right on it): a
+// Clean of zqprobe says that the key was left out and why, and the notes
+// beside the snapshot name it.
+TEST(UndoFiles, AKeyLineAStrayCtrlZSkipsOverIsCountedAsLeftOut) {
+  const std::string head = Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\ZqCut]",
+                                  "\"v\"=\"a\x1A"
+                                  "b\"",
+                                  ""}) +
+                           "[HKEY_USERS\\T\\Filler]\r\n\"f\"=\"";
+  const std::size_t landsAt = head.find('\x1A') + LineReader::kRecoverySkip;
+  for (const int landing : {-1, 0, 5}) {
+    const std::string filler(landsAt - landing - head.size() - std::string_view("\"\r\n\r\n").size(), 'f');
+    const std::string snapshot =
+        head + filler + "\"\r\n\r\n" + Lines({"[HKEY_USERS\\T\\ZqProbe]", "\"p\"=\"1\"", "", "[HKEY_USERS\\T\\B]", ""});
+    ASSERT_EQ(snapshot.find("[HKEY_USERS\\T\\ZqProbe]"), landsAt - landing);
+    Fixture f(snapshot);
+    f.editor.Clean("zqprobe");
+    EXPECT_EQ(f.host.Messages(),
+              (Events{Msg("Es gibt keinen Registry-Eintrag mit ZQPROBE\r 1" +
+                              std::string(" Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis"),
+                          "vskRegEdit 1.0")}))
+        << landing;
+    EXPECT_NE(f.host.Get(kNotesFile).find("Z HKEY_USERS\\T\\ZQPROBE\r\n"), std::string::npos) << landing;
+    EXPECT_TRUE(f.host.registry.Find("HKEY_USERS\\T\\ZqProbe")) << landing;
+  }
+}
+
+// Key names may hold a line feed or a carriage return, which no key line of
+// a REG file holds. Such keys are left out with every key a deletion or a
+// rename would take them along with, and counted; the command goes on with
+// the rest and the registry agrees with it. Their values stay where they
+// are: none ends up under another key, after the import or after the undo.
+TEST(UndoFiles, AKeyNameWithALineBreakIsLeftOutAndTheRestIsDone) {
+  const ValueBytes one{kRegSz, std::string("1\0\0\0", 4)};
+  const ValueBytes moved{kRegSz, std::string("m\0v\0\0\0", 6)};
+  struct Case {
+    const char* name;
+    std::string search, replacement;  // no replacement: Clean
+    std::string leftOut;              // part of the first box
+    std::vector<std::string> gone, made;
+    bool imports = true;
+  };
+  const std::string kBreak = " Schlüssel ausgelassen: Namen mit Zeilenumbruch, den keine REG-Datei wiedergeben kann";
+  const std::vector<Case> cases = {
+      {"Replace beside keys with a line feed and a carriage return",
+       "zzqq",
+       "yy",
+       " 2" + kBreak,
+       {"HKEY_USERS\\T\\k zzqq"},
+       {"HKEY_USERS\\T\\k yy"}},
+      {"Clean of values of such keys", "moved", "", " 3" + kBreak, {"HKEY_USERS\\T\\Other|moved"}, {}},
+      {"Clean of a key with such a key below it", "zqtree", "", " 1" + kBreak, {}, {}, false},
+      {"Replace of a key with such a key below it", "zqtree", "zqbaum", " 1" + kBreak, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k zzqq]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\Other]",
+                     "\"moved\"=\"zzqq\"", ""}));
+    for (const char* key : {"HKEY_USERS\\T\\m\nzzqq", "HKEY_USERS\\T\\m\nzzqq\\Sub", "HKEY_USERS\\T\\c\rzzqq"})
+      f.host.registry.SetValue(key, "moved", moved);
+    f.host.registry.SetValue("HKEY_USERS\\T\\ZqTree", "t", one);
+    f.host.registry.SetValue("HKEY_USERS\\T\\ZqTree\\b\r\nc", "w", one);
+    const std::string before = f.host.registry.Dump();
+    f.host.answers = {Answer::Yes};
+    if (c.replacement.empty()) {
+      f.editor.Clean(c.search);
+    } else {
+      f.editor.Replace(c.search, c.replacement);
+    }
+    const std::vector<test::Event> messages = f.host.Messages();
+    ASSERT_FALSE(messages.empty()) << c.name;
+    EXPECT_NE(messages.front().text.find(c.leftOut), std::string::npos) << c.name << "\n" << messages.front().text;
+    EXPECT_EQ(messages.size(), c.imports ? 3u : 1u) << c.name << "\n" << messages.back().text;
+    for (const char* path : {"HKEY_USERS\\T\\m\nzzqq", "HKEY_USERS\\T\\m\nzzqq\\Sub", "HKEY_USERS\\T\\c\rzzqq"}) {
+      const FakeRegistry::Key* key = f.host.registry.Find(path);
+      ASSERT_TRUE(key) << c.name;
+      EXPECT_EQ(key->values, (std::vector<std::pair<std::string, ValueBytes>>{{"moved", moved}})) << c.name;
+    }
+    EXPECT_TRUE(f.host.registry.Find("HKEY_USERS\\T\\ZqTree\\b\r\nc")) << c.name;
+    const auto exists = [&](const std::string& what) {
+      const std::size_t bar = what.find('|');
+      if (bar == std::string::npos) return f.host.registry.Find(what) != nullptr;
+      return f.host.registry.Value(what.substr(0, bar), what.substr(bar + 1)).has_value();
+    };
+    for (const std::string& what : c.gone) EXPECT_FALSE(exists(what)) << c.name << ": " << what;
+    for (const std::string& what : c.made) EXPECT_TRUE(exists(what)) << c.name << ": " << what;
+    if (!c.imports) continue;
+    EXPECT_EQ(messages.back().text.find("wurde importiert"), messages.back().text.find(' ') + 1)
+        << messages.back().text;
+    const std::string search = *PrepareSearchString(c.search);
+    EXPECT_EQ(f.Undo(ResultFileName(search, ".Backup.REG")), before) << c.name;
+  }
 }
 
 }  // namespace

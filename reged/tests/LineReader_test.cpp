@@ -199,3 +199,92 @@ TEST(FindBytes, FindsWhatAPlainSearchFinds) {
 
 }  // namespace
 }  // namespace vsk::reged
+
+namespace vsk::reged {
+namespace {
+
+using Pieces = std::vector<RecoveryTracker::Piece>;
+
+// The lines a snapshot reader hands out, as where they begin and how long.
+Pieces ReaderPieces(const std::string& data, std::size_t block) {
+  StringInput in(data);
+  LineReader reader(in, LineReader::Mode::Snapshot, block);
+  Pieces out;
+  while (reader.Next()) out.push_back({reader.Offset(), reader.Raw().size()});
+  return out;
+}
+
+// The same told by the tracker from the plain lines; also how many skips.
+Pieces TrackerPieces(const std::string& data, bool sizeKnown, std::size_t* recoveries = nullptr) {
+  StringInput in(data);
+  LineReader plain(in, LineReader::Mode::Plain, 64);
+  RecoveryTracker tracker(sizeKnown ? data.size() : 0);
+  Pieces out;
+  while (plain.Next()) {
+    const Pieces& p = tracker.Line(plain.Offset(), plain.Raw());
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  if (sizeKnown) {
+    const Pieces end = tracker.Finish();
+    out.insert(out.end(), end.begin(), end.end());
+  }
+  if (recoveries) *recoveries = tracker.Recoveries();
+  return out;
+}
+
+std::string Describe(const Pieces& pieces) {
+  std::string out;
+  for (const auto& p : pieces) out += std::to_string(p.offset) + "+" + std::to_string(p.size) + " ";
+  return out;
+}
+
+// A 0x1A whose skip lands on every byte around two line ends, one of them a
+// lone carriage return and one a line feed that follows a carriage return:
+// the tracker and the reader agree on every line, and on how many skips.
+TEST(RecoveryTracker, AgreesWithTheReaderWhereverTheSkipLands) {
+  for (std::size_t filler = 0; filler < 140; ++filler) {
+    for (const char* second : {"", "\x1A", "q\x1A"}) {
+      std::string data = "REGEDIT4\r\n\r\n[HKEY_USERS\\A]\r\n\"v\"=\"a\x1A\"\r\n" + std::string(filler, 'f') +
+                         "\r\n[HKEY_USERS\\B]\r" + second + "\"w\"=\"1\"\r\n\r\n[HKEY_USERS\\C]\r\n\r\n";
+      std::size_t recoveries = 0;
+      const Pieces tracked = TrackerPieces(data, true, &recoveries);
+      for (const std::size_t block : {std::size_t(16), std::size_t(37), std::size_t(1) << 20}) {
+        ASSERT_EQ(Describe(ReaderPieces(data, block)), Describe(tracked)) << "filler " << filler << " block " << block;
+      }
+      StringInput in(data);
+      LineReader reader(in, LineReader::Mode::Snapshot, 64);
+      std::size_t skips = 0;
+      while (reader.Next()) skips += reader.Skipped();
+      EXPECT_EQ(skips, recoveries) << "filler " << filler;
+    }
+  }
+}
+
+// On random text holding 0x1A bytes anywhere, the end of the data among
+// them; without the data's size (a snapshot still being written) the lines
+// before the end are the same.
+TEST(RecoveryTracker, AgreesWithTheReaderOnRandomData) {
+  const std::vector<std::string> pieces = {
+      "\r\n",    "\r", "\n", "\x1A", "[HKEY_USERS\\k]", "\"v\"=\"x\"", std::string(30, 'a'), std::string(61, 'b'),
+      "\r\n\r\n"};
+  unsigned seed = 17;
+  auto rnd = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string data;
+    for (unsigned i = 0, n = rnd(40); i < n; ++i) data += pieces[rnd(static_cast<unsigned>(pieces.size()))];
+    const Pieces tracked = TrackerPieces(data, true);
+    ASSERT_EQ(Describe(ReaderPieces(data, 16)), Describe(tracked)) << round;
+    if (data.size() >= 2 && data.ends_with("\r\n") && data.find('\x1A') != std::string::npos) {
+      const Pieces unsized = TrackerPieces(data, false);
+      const std::size_t n = std::min(unsized.size(), tracked.size());
+      ASSERT_EQ(Describe(Pieces(unsized.begin(), unsized.begin() + n)),
+                Describe(Pieces(tracked.begin(), tracked.begin() + n)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vsk::reged

@@ -78,6 +78,20 @@ TEST(RegFileForm, TheWayBackGivesTheHeldTextInEitherForm) {
   }
 }
 
+// The byte list of a string type that is no UTF-16 text (an odd length, a
+// lone surrogate) keeps its line as it stands: read as text it would name
+// other bytes than the file gives.
+TEST(RegFileForm, AStringListThatIsNoTextIsReadBackAsItStands) {
+  for (const char16_t* list : {u"hex(1):41,00,42", u"hex(7):41,00,00", u"hex(2):00,d8,41,00,00,00"}) {
+    const std::u16string line = std::u16string(u"\"v\"=") + list;
+    const std::string file =
+        Unicode(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\T]\r\n" + line + u"\r\n\"w\"=hex(1):41,00,00,00\r\n");
+    std::string held;
+    for (const char16_t c : line) held += static_cast<char>(c);
+    EXPECT_EQ(HeldRegText(file), Lines({"REGEDIT4", "", "[HKEY_USERS\\T]", held, "\"w\"=hex(1):41,00"})) << held;
+  }
+}
+
 TEST(RegFileForm, APublishedFileIsWholeOrReported) {
   test::FakeHost host;
   const std::string held = Lines({"REGEDIT4", "", "[HKEY_USERS\\Мир]", "\"a\"=\"1\""});

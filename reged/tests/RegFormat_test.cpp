@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vsk::reged {
 namespace {
 
@@ -72,16 +74,47 @@ TEST(KeyLine, IsWellFormedWithARootAndNamesThatAreNotEmpty) {
 }
 
 TEST(RegistryFold, FoldsEveryLetterTheCodePageHoldsInBothCases) {
-  EXPECT_TRUE(SameRegistryName("äzqv", "ÄZQV"));                    // ä Ä
+  EXPECT_TRUE(SameRegistryName("äzqv", "ÄZQV"));  // ä Ä
   EXPECT_TRUE(SameRegistryName("šœžÿ", "ŠŒŽŸ"));  // š œ ž ÿ
-  EXPECT_TRUE(SameRegistryName("þø", "ÞØ"));                  // þ ø
-  EXPECT_FALSE(SameRegistryName("÷", "×"));                         // ÷ is no letter
-  EXPECT_FALSE(SameRegistryName("ß", "SS"));                           // ß stays itself
+  EXPECT_TRUE(SameRegistryName("þø", "ÞØ"));      // þ ø
+  EXPECT_FALSE(SameRegistryName("÷", "×"));       // ÷ is no letter
+  EXPECT_FALSE(SameRegistryName("ß", "SS"));      // ß stays itself
   EXPECT_FALSE(SameRegistryName("a", "ab"));
   EXPECT_TRUE(IsBelow("A\\B", "A"));
   EXPECT_FALSE(IsBelow("AB", "A"));
   EXPECT_FALSE(IsBelow("A", "A"));
   EXPECT_TRUE(IsAtOrBelow("A", "A"));
+}
+
+// The exact lines of a value import as exactly its bytes; where no lines
+// can (string data of an odd length, without its closing NUL, or with a
+// lone surrogate), there are none.
+TEST(ExactValueLines, ImportAsTheBytesOrAreNone) {
+  const std::string nul(2, '\0');
+  struct Case {
+    ValueBytes value;
+    bool exact;
+  };
+  const std::vector<Case> cases = {
+      {{kRegSz, std::string("a\0b\0", 4) + nul}, true},
+      {{kRegSz, std::string("a\0\0\0b\0", 6) + nul}, true},  // a NUL inside
+      {{kRegMultiSz, std::string("a\0\0\0", 4) + nul}, true},
+      {{kRegExpandSz, ""}, true},
+      {{kRegSz, std::string("a\0\0", 3)}, false},         // odd, though it ends in NUL bytes
+      {{kRegSz, std::string("a\0b\0\0", 5)}, false},      // odd
+      {{kRegSz, std::string("a\0b\0", 4)}, false},        // no closing NUL
+      {{kRegSz, std::string("\x00\xD8\0\0", 4)}, false},  // a lone surrogate
+      {{kRegBinary, std::string("\x01\x02\x03", 3)}, true},
+      {{kRegDword, std::string("\x01\x02", 2)}, true},
+      {{0x12345, std::string("\xFF", 1)}, true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::vector<std::string>> lines = ExactValueLines("\"v\"", c.value);
+    EXPECT_EQ(lines.has_value(), c.exact) << testing::PrintToString(c.value.data);
+    if (!lines) continue;
+    const std::vector<std::string_view> views(lines->begin(), lines->end());
+    EXPECT_EQ(ImportedValue(views), c.value) << testing::PrintToString(c.value.data);
+  }
 }
 
 TEST(EscapeRegString, EscapesBackslashesAndQuotes) { EXPECT_EQ(EscapeRegString("a\"b\\c"), "a\\\"b\\\\c"); }

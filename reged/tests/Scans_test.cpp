@@ -274,10 +274,10 @@ std::vector<ScanCase> UndoCases() {
               "[HKEY_USERS\\T\\ab]", "\"abcc\"=\"1\""}),
        1, 1, Lines({"", "[HKEY_USERS\\T\\ab]", "\"ABc\"=-"}), Lines({"", "[-HKEY_USERS\\T\\ab]"})},
       {"replace: keys the registry holds as one are one (umlaut case)", Scan::Replace,
-       Lines({"[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ÄZQV]", "\"b\"=\"2\"", ""}), "zqu",
-       "zqv", Lines({"", "[-HKEY_USERS\\T\\äzqu]", "[HKEY_USERS\\T\\äzqv]", "\"a\"=\"1\""}),
-       Lines({"", "[-HKEY_USERS\\T\\äzqv]", "[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "",
-              "[HKEY_USERS\\T\\ÄZQV]", "\"b\"=\"2\""}),
+       Lines({"[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ÄZQV]", "\"b\"=\"2\"", ""}), "zqu", "zqv",
+       Lines({"", "[-HKEY_USERS\\T\\äzqu]", "[HKEY_USERS\\T\\äzqv]", "\"a\"=\"1\""}),
+       Lines({"", "[-HKEY_USERS\\T\\äzqv]", "[HKEY_USERS\\T\\äzqu]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\ÄZQV]",
+              "\"b\"=\"2\""}),
        1, 0},
       {"replace: values the registry holds as one are one (umlaut case)", Scan::Replace,
        Lines({"[HKEY_USERS\\T\\k]", "\"äzqu\"=\"1\"", "\"ÄZQV\"=\"2\"", ""}), "zqu", "zqv",
@@ -331,7 +331,8 @@ TEST(UnfaithfulSections, AreLeftOutOfCleanAndReplaceWithTheKeysAboveThem) {
   EXPECT_EQ(clean.second, Lines({"[HKEY_USERS\\T\\ZqnOk]", "\"b\"=\"zqn\"", ""}));
   EXPECT_EQ(clean.counts.keys, 1u);
   EXPECT_EQ(clean.counts.values, 0u);
-  EXPECT_EQ(clean.counts.KeysLeftOut(Unfaithful::LostCharacters), 4u) << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
+  EXPECT_EQ(clean.counts.KeysLeftOut(Unfaithful::LostCharacters), 4u)
+      << "Zqn?ukasz, ZqnPlain, ZqnTree with all below it, k";
 
   const Written replace = RunScan(Scan::Replace, snapshot, "zqn", "Zqm", notes);
   EXPECT_EQ(replace.first, Lines({"", "[-HKEY_USERS\\T\\ZqnOk]", "[HKEY_USERS\\T\\ZqmOk]", "\"b\"=\"Zqm\""}));
@@ -357,6 +358,9 @@ TEST(UnfaithfulSections, AStrayCtrlZEndsTheCopyAndTheNotesLeaveTheKeyOut) {
             Lines({"[-HKEY_USERS\\T\\Zqz]", "\"v\"=\"a", "", "[-HKEY_USERS\\T\\ZqzOk]", "\"c\"=\"3\"", ""}));
   EXPECT_EQ(unnoted.second,
             Lines({"[HKEY_USERS\\T\\Zqz]", "\"v\"=\"a", "", "[HKEY_USERS\\T\\ZqzOk]", "\"c\"=\"3\"", ""}));
+  // Replace drops the cut section and the lines behind the skip.
+  const Written unnotedReplace = RunScan(Scan::Replace, snapshot, "zqz", "zqy");
+  EXPECT_EQ(unnotedReplace.first, Lines({"", "[-HKEY_USERS\\T\\ZqzOk]", "[HKEY_USERS\\T\\zqyOk]", "\"c\"=\"3\""}));
 
   StringInput in(snapshot);
   const SnapshotNotes notes = CheckSnapshot(in);
@@ -367,9 +371,9 @@ TEST(UnfaithfulSections, AStrayCtrlZEndsTheCopyAndTheNotesLeaveTheKeyOut) {
     const Written w = RunScan(scan, snapshot, "zqz", "zqy", notes);
     EXPECT_EQ(w.counts.keys, 1u) << "ZqzOk only";
     EXPECT_EQ(w.counts.values, 0u);
-    // Replace drops the cut section as it reads it; Clean sees its key line
-    // and leaves it out by the notes.
-    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), scan == Scan::Clean ? 1u : 0u);
+    // Zqz, and Other, whose key line the skip passes over and whose value
+    // behind the skip holds the search string.
+    EXPECT_EQ(w.counts.KeysLeftOut(Unfaithful::EndOfFileByte), 2u);
     EXPECT_EQ(w.second.find("Zqz]"), std::string::npos) << w.second;
   }
 }
@@ -571,6 +575,113 @@ TEST(ScanSkipping, GivesWhatALineByLineScanGives) {
       ASSERT_EQ(cc.keys, expected.cleanCounts.keys);
       ASSERT_EQ(cc.values, expected.cleanCounts.values);
     }
+  }
+}
+
+// Names a rename gives stay within the registry's limits, counted in the
+// UTF-16 characters the registry counts: a key name of exactly 255 and a
+// value name of exactly 16,383 are renamed, one more is left out (with the
+// key or value as it was), whatever the bytes of its UTF-8.
+TEST(ReplaceNames, StayWithinTheRegistrysLimitsInUtf16Characters) {
+  std::string cyrillic;
+  for (int i = 0; i < 204; ++i) cyrillic += "ж";
+  std::string cyrillicValue;
+  for (int i = 0; i < 9000; ++i) cyrillicValue += "ж";
+  const std::string tooLongKey =
+      " 1" + std::string(" Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen");
+  const std::string tooLongValue =
+      " 1" + std::string(" Werte ausgelassen: ein neuer Name wäre länger als 16383 Zeichen");
+  struct Case {
+    const char* name;
+    std::string key;      // below HKEY_USERS\T, beginning with zqk
+    std::string value;    // a value name beginning with zqk, or none
+    std::string leftOut;  // part of the count message; empty: nothing left out
+  };
+  const std::vector<Case> cases = {
+      {"a key name becomes 255 long", "zqk" + std::string(251, 'k'), "", ""},
+      {"a key name becomes 256 long", "zqk" + std::string(252, 'k'), "", tooLongKey},
+      {"a Cyrillic key name becomes 208 long", "zqk" + cyrillic, "", ""},
+      {"a value name becomes 16383 long", "Values", "zqk" + std::string(16379, 'v'), ""},
+      {"a value name becomes 16384 long", "Values", "zqk" + std::string(16380, 'v'), tooLongValue},
+      {"a Cyrillic value name becomes 9004 long", "Values", "zqk" + cyrillicValue, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string key = "HKEY_USERS\\T\\" + c.key;
+    const std::string value = c.value.empty() ? std::string("v") : c.value;
+    test::Fixture f(Lines({"REGEDIT4", "", "[" + key + "]", "\"" + value + "\"=\"1\"", ""}));
+    const std::string before = f.host.registry.Dump();
+    f.host.answers = {Answer::Yes};
+    f.editor.Replace("zqk", "zqkB");
+    const std::vector<test::Event> messages = f.host.Messages();
+    ASSERT_FALSE(messages.empty()) << c.name;
+    if (c.leftOut.empty()) {
+      EXPECT_EQ(messages.front().text.find("ausgelassen"), std::string::npos) << c.name << "\n"
+                                                                              << messages.front().text;
+    } else {
+      EXPECT_NE(messages.front().text.find(c.leftOut), std::string::npos) << c.name << "\n" << messages.front().text;
+    }
+    const bool renamed = c.leftOut.empty();
+    if (c.value.empty()) {
+      EXPECT_EQ(f.host.registry.Find("HKEY_USERS\\T\\zqkB" + c.key.substr(3)) != nullptr, renamed) << c.name;
+      EXPECT_EQ(f.host.registry.Find(key) != nullptr, !renamed) << c.name;
+    } else {
+      EXPECT_EQ(f.host.registry.Value(key, "zqkB" + c.value.substr(3)).has_value(), renamed) << c.name;
+      EXPECT_EQ(f.host.registry.Value(key, c.value).has_value(), !renamed) << c.name;
+    }
+    if (renamed) {
+      EXPECT_EQ(f.Undo("ZQK.Backup.REG"), before) << c.name;
+    } else {
+      EXPECT_EQ(f.host.registry.Dump(), before) << c.name;
+    }
+  }
+}
+
+// A deletion never takes away what the same file wrote before it, also
+// where it would take it along as a key below: Azqs becomes AzqsX\y, then
+// AzqsX (deleted whole, with the new AzqsX\y below it) becomes AzqsX\yX.
+TEST(ReplaceNames, ADeletionNeverTakesAwayAKeyTheFileWroteBelowIt) {
+  test::Fixture f(
+      Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\Azqs]", "\"a\"=\"1\"", "", "[HKEY_USERS\\T\\AzqsX]", "\"b\"=\"2\"", ""}));
+  const std::string before = f.host.registry.Dump();
+  f.host.answers = {Answer::Yes};
+  f.editor.Replace("zqs", "zqsX\\y");
+  EXPECT_TRUE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX\\y", "a")) << f.host.registry.Dump();
+  EXPECT_TRUE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX\\yX", "b")) << f.host.registry.Dump();
+  EXPECT_FALSE(f.host.registry.Find("HKEY_USERS\\T\\Azqs"));
+  EXPECT_FALSE(f.host.registry.Value("HKEY_USERS\\T\\AzqsX", "b"));
+  EXPECT_EQ(f.Undo("ZQS.Backup.REG"), before);
+}
+
+// The undo file puts back what the import changed, where the import wrote
+// onto what was there: zqwP renamed onto aP, which exists, after aP\Xzqw
+// (below it) was renamed to aP\Xa (the undo file's deletion of aP stands in
+// front of the sections it gives back, aP\Xzqw among them); a value renamed
+// onto a value of the same key. The files are imported as the scan wrote
+// them.
+TEST(ReplaceNames, TheUndoFileGivesBackWhatARenameLandedOn) {
+  struct Case {
+    const char* name;
+    std::string snapshot;
+    std::string search, replacement;
+  };
+  const std::vector<Case> cases = {
+      {"a key onto a key above one given back",
+       Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\aP]", "\"o\"=\"1\"", "", "[HKEY_USERS\\T\\aP\\Xzqw]", "\"x\"=\"2\"", "",
+              "[HKEY_USERS\\T\\zqwP]", "\"z\"=\"3\"", ""}),
+       "zqw", "a"},
+      {"a value onto a value", Lines({"REGEDIT4", "", "[HKEY_USERS\\T\\k]", "\"Azqr\"=\"1\"", "\"Aq\"=\"2\"", ""}),
+       "zqr", "q"},
+  };
+  for (const Case& c : cases) {
+    const Written w = RunScan(Scan::Replace, c.snapshot, c.search, c.replacement);
+    std::uint64_t clock = 0;
+    test::FakeRegistry registry(clock);
+    registry.Load(c.snapshot);
+    const std::string before = registry.Dump();
+    ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.firstFront + w.first)) << c.name;
+    EXPECT_NE(registry.Dump(), before) << c.name;
+    ASSERT_TRUE(registry.Import("REGEDIT4\r\n\r\n" + w.secondFront + w.second));
+    EXPECT_EQ(registry.Dump(), before) << c.name << "\n" << w.secondFront + w.second;
   }
 }
 

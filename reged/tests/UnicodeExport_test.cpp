@@ -80,11 +80,70 @@ TEST(UnicodeExport, ALoneSurrogateIsNotedAndNothingElse) {
   test::StringOutput file(out);
   SnapshotNotes notes;
   ASSERT_TRUE(ConvertExport(in, file, &notes));
-  EXPECT_EQ(out, test::Lines({"REGEDIT4", "", "[HKEY_USERS\\A\uFFFD]", "", "[HKEY_USERS\\Łódźмир]", "\"v\"=\"\uFFFDx\"", "",
-                              "[HKEY_USERS\\Fine😀]", ""}));
+  EXPECT_EQ(out, test::Lines({"REGEDIT4", "", "[HKEY_USERS\\A\uFFFD]", "", "[HKEY_USERS\\Łódźмир]", "\"v\"=\"\uFFFDx\"",
+                              "", "[HKEY_USERS\\Fine😀]", ""}));
   EXPECT_EQ(notes.At("HKEY_USERS\\A\uFFFD"), Unfaithful::LostCharacters);
   EXPECT_EQ(notes.At("HKEY_USERS\\Łódźмир"), Unfaithful::LostCharacters);
   EXPECT_FALSE(notes.At("HKEY_USERS\\Fine😀"));
+}
+
+// The registry editor writes a line feed or a carriage return in a key name
+// raw, breaking its key line: the pieces become one key line again, each
+// line break a U+FFFD, and the key is noted; its values stay with it, and
+// the keys around it are what they were.
+TEST(UnicodeExport, AKeyNameHoldingALineBreakBecomesOneNotedKeyLine) {
+  struct Case {
+    const char* name;
+    std::u16string key;  // as the registry holds it, below HKEY_USERS\S
+    std::string held;    // its key line's name as the snapshot holds it
+  };
+  const std::vector<Case> cases = {
+      {"a line feed", u"m\nzzqq", "m\uFFFDzzqq"},
+      {"a carriage return", u"c\rzzqq", "c\uFFFDzzqq"},
+      {"both", u"b\r\nzzqq", "b\uFFFD\uFFFDzzqq"},
+      {"an empty piece", u"e\r\n\r\nzz", "e\uFFFD\uFFFD\uFFFD\uFFFDzz"},
+      {"a piece ending in a bracket", u"x]\r\ny", "x]\uFFFD\uFFFDy"},
+      {"a piece like a value line", u"v\r\n\"a\"=\"1\"\r\nw", "v\uFFFD\uFFFD\"a\"=\"1\"\uFFFD\uFFFDw"},
+      {"a line break first", u"\r\nzz", "\uFFFD\uFFFDzz"},
+      {"a line feed last", u"zz\n", "zz\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string input =
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\S]\r\n\r\n"
+        u"[HKEY_USERS\\S\\" +
+        c.key + u"]\r\n\"moved\"=\"1\"\r\n\r\n[HKEY_USERS\\S\\k zzqq]\r\n\r\n";
+    test::StringInput in(test::Utf16(input), 3);
+    std::string out;
+    test::StringOutput file(out);
+    SnapshotNotes notes;
+    ASSERT_TRUE(ConvertExport(in, file, &notes)) << c.name;
+    const std::string key = "HKEY_USERS\\S\\" + c.held;
+    EXPECT_EQ(out, test::Lines({"REGEDIT4", "", "[HKEY_USERS\\S]", "", "[" + key + "]", "\"moved\"=\"1\"", "",
+                                "[HKEY_USERS\\S\\k zzqq]", ""}))
+        << c.name;
+    EXPECT_EQ(notes.At(key), Unfaithful::LineBreak) << c.name;
+    EXPECT_EQ(notes.AtOrBelow("HKEY_USERS\\S"), Unfaithful::LineBreak) << c.name;
+    EXPECT_FALSE(notes.At("HKEY_USERS\\S\\k zzqq")) << c.name;
+  }
+}
+
+// A lone surrogate is noted wherever it stands in a line, also as the
+// first unit of one (here behind a carriage return in a key name, the only
+// place a line of an export can begin with one); what no text holds is
+// named before the line break.
+TEST(UnicodeExport, ALoneSurrogateAtTheStartOfALineIsNoted) {
+  for (const char16_t lone : {char16_t(0xD800), char16_t(0xDC01)}) {
+    std::u16string input = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\S\\c\r";
+    input += lone;
+    input += u"x]\r\n\r\n";
+    test::StringInput in(test::Utf16(input));
+    std::string out;
+    test::StringOutput file(out);
+    SnapshotNotes notes;
+    ASSERT_TRUE(ConvertExport(in, file, &notes));
+    EXPECT_EQ(out, test::Lines({"REGEDIT4", "", "[HKEY_USERS\\S\\c\uFFFD\uFFFDx]", ""}));
+    EXPECT_EQ(notes.At("HKEY_USERS\\S\\c\uFFFD\uFFFDx"), Unfaithful::LostCharacters) << int(lone);
+  }
 }
 
 // An export in the REGEDIT4 form (older systems write it) is read in the

@@ -44,7 +44,7 @@ TEST(Unicode, Utf16BecomesUtf8AsAPlainDecodingSaysAndBack) {
   };
   // Units from every range: ASCII, Latin, CJK, private use, surrogates
   // paired and alone.
-  static constexpr char16_t kPicks[][2] = {{0x20, 0x7E}, {0x80, 0x7FF}, {0x800, 0xD7FF},
+  static constexpr char16_t kPicks[][2] = {{0x20, 0x7E},     {0x80, 0x7FF},    {0x800, 0xD7FF},
                                            {0xE000, 0xFFFF}, {0xD800, 0xDBFF}, {0xDC00, 0xDFFF}};
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;
@@ -75,6 +75,56 @@ TEST(Unicode, Utf16BecomesUtf8AsAPlainDecodingSaysAndBack) {
     }
     ASSERT_EQ(Utf16OfBytes(BytesOfUtf16(text)), text);
   }
+}
+
+// What UTF-8 is, at the edges: a surrogate, a number above U+10FFFF, an
+// overlong form, a stray or missing continuation byte are no character; the
+// characters next to them are. Text that is not UTF-8 never becomes a
+// surrogate on its way to UTF-16.
+TEST(Unicode, Utf8IsTheSequencesOfItsDefinitionOnly) {
+  struct Case {
+    std::string bytes;
+    std::uint32_t cp;  // 0: not UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"\xED\xA0\x80", 0},
+      {"\xED\xBF\xBF", 0},
+      {"\xED\xB0\x80", 0},
+      {"\xF4\x90\x80\x80", 0},
+      {"\xC0\x80", 0},
+      {"\xC1\xBF", 0},
+      {"\xE0\x9F\xBF", 0},
+      {"\xF0\x8F\xBF\xBF", 0},
+      {"\x80", 0},
+      {"\xE2\x82", 0},
+      {"\xE2\x28\xA1", 0},
+      {"\xE2\xC2\xA1", 0},
+      {"\xF8\x88\x80\x80\x80", 0},
+      {"\xED\x9F\xBF", 0xD7FF},
+      {"\xEE\x80\x80", 0xE000},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+      {"\xC2\x80", 0x80},
+      {"\xDF\xBF", 0x7FF},
+      {"\xE0\xA0\x80", 0x800},
+      {"\xF0\x90\x80\x80", 0x10000},
+      {"\x7F", 0x7F},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeUtf8(c.bytes, 0, cp);
+    EXPECT_EQ(len, c.cp == 0 ? 0u : c.bytes.size()) << testing::PrintToString(c.bytes);
+    if (c.cp != 0) {
+      EXPECT_EQ(cp, c.cp);
+    }
+    EXPECT_EQ(IsUtf8("a" + c.bytes + "b"), c.cp != 0) << testing::PrintToString(c.bytes);
+    for (const char16_t unit : Utf16FromUtf8(c.bytes)) {
+      EXPECT_TRUE(c.cp >= 0x10000 || unit < 0xD800 || unit > 0xDFFF) << testing::PrintToString(c.bytes);
+    }
+  }
+  // A sequence the end of the text cuts, whatever lies behind it.
+  std::uint32_t cp = 0;
+  EXPECT_EQ(DecodeUtf8(std::string_view("\xE2\x82\xAC", 2), 0, cp), 0u);
+  EXPECT_EQ(DecodeUtf8(std::string_view("x\xF0\x9F\x98\x80", 4), 1, cp), 0u);
 }
 
 TEST(Unicode, Windows1252HoldsItsOwnCharactersOnly) {
@@ -132,6 +182,36 @@ TEST(LetterCase, FoldsTheLettersTheRegistryFoldsAtTheSameOffsets) {
   EXPECT_EQ(UpperCopy(text.data(), out.data(), 2), 1u);
   EXPECT_EQ(UpperCopy(text.data() + 1, out.data() + 1, 2), 0u);
   EXPECT_EQ(out, "XМ");
+}
+
+// Every pair of the table the scans fold with, through the function they
+// fold with: the lower case folds to the upper case, the upper case stays,
+// wherever the letter stands in a block of text. Both pairs of each end of
+// every script the table covers are there.
+TEST(LetterCase, EveryPairOfTheTableFoldsBothWaysWhereverItStands) {
+  for (std::uint32_t c = 0x80; c < 0x10000; ++c) {
+    const char16_t upper = UpperOf(static_cast<char16_t>(c));
+    if (upper == c || (c >= 0xD800 && c <= 0xDFFF) || !FoldsInPlace(c)) continue;
+    std::string lower, up;
+    AppendCodePoint(lower, c);
+    AppendCodePoint(up, upper);
+    for (std::size_t at = 0; at < 18; ++at) {
+      const std::string pad(at, 'x'), padUp(at, 'X');
+      ASSERT_EQ(Upper(pad + lower + "y"), padUp + up + "Y") << std::hex << c << " at " << at;
+      ASSERT_EQ(Upper(pad + up), padUp + up) << std::hex << c;
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> edges = {
+      {"àþ", "ÀÞ"},     {"āį", "ĀĮ"}, {"ĳķ", "ĲĶ"}, {"ĺň", "ĹŇ"},         {"ŋŷ", "ŊŶ"},
+      {"źž", "ŹŽ"},     {"ơƥ", "ƠƤ"}, {"ǎǜ", "ǍǛ"}, {"ǟǯ", "ǞǮ"},         {"ǹȟ", "ǸȞ"},
+      {"ȣȳ", "ȢȲ"},     {"αρ", "ΑΡ"}, {"σϋ", "ΣΫ"}, {"άέίόύώ", "ΆΈΊΌΎΏ"}, {"ϙϯ", "ϘϮ"},
+      {"аяѐџ", "АЯЀЏ"}, {"ѡҁ", "ѠҀ"}, {"ҋҿ", "ҊҾ"}, {"ӂӎӏ", "ӁӍӀ"},       {"ӑԯ", "ӐԮ"},
+      {"աֆ", "ԱՖ"},     {"ḁẕ", "ḀẔ"}, {"ạỿ", "ẠỾ"}, {"ａｚ", "ＡＺ"},     {"ÿ", "Ÿ"},
+  };
+  for (const auto& [lower, upper] : edges) {
+    EXPECT_EQ(Upper(lower), upper);
+    EXPECT_EQ(Upper(upper), upper);
+  }
 }
 
 TEST(LetterCase, TheSystemsTableIsTheOneUsed) {

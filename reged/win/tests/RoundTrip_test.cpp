@@ -22,6 +22,7 @@
 #include "reged/RegFileForm.h"
 #include "reged/Settings.h"
 #include "reged/Snapshot.h"
+#include "reged/Text.h"
 #include "reged/win/EditorSink.h"
 #include "reged/win/RegedDialog.h"
 #include "reged/win/WinHost.h"
@@ -66,6 +67,11 @@ struct RoundTrip {
   // The form of the result file when it is shown: the Unicode form (true)
   // or REGEDIT4 (false); not looked at when empty.
   std::optional<bool> unicodeFile = {};
+  // Keys made through the registry's own functions beside the tree, with
+  // names no REG file holds ("<LF>" and "<CR>" in a key line stand for a
+  // line feed and a carriage return; values are strings). The command
+  // leaves them as they are: they belong to the tree after it too.
+  std::string made = {};
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
@@ -123,6 +129,15 @@ std::string EofTree() {
 const std::string kLost = " Schlüssel ausgelassen: Namen oder Daten mit unvollständigen Unicode-Zeichen";
 
 const std::string kCut = " Schlüssel ausgelassen: Dateiende-Zeichen (1A hex) in der Export-Basis";
+
+const std::string kBreak = " Schlüssel ausgelassen: Namen mit Zeilenumbruch, den keine REG-Datei wiedergeben kann";
+
+// A value whose data holds a 0x1A: the skip of the reading rules ends on
+// the line feed in front of the key line of the next key, ~Probe, so the
+// skip passes over that key line whole.
+std::string SwallowedTree() {
+  return "[~a]\n\"v\"=\"a\x1A" + std::string(95, 'f') + "\"\n[~Probe]\n\"p\"=\"1\"\n[~ProbeOk]\n\"q\"=\"2\"\n";
+}
 
 const std::string kInexact = " Werte ausgelassen: Daten, die eine REG-Datei nicht genau wiedergeben kann";
 const std::string kTooLong = " Schlüssel ausgelassen: ein neuer Name wäre länger als 255 Zeichen";
@@ -238,6 +253,45 @@ std::vector<RoundTrip> Cases() {
        "[~z]\n\"v\"=\"a\x1A"
        "b\"\n\"w\"=\"" +
            std::string(120, 'x') + "\"\n[~yOk]\n\"c\"=\"3\"\n"},
+      // Key names with a line feed or a carriage return: left out with the
+      // keys above them, the rest done; nothing ends up under another key.
+      {.name = "ReplaceBesideAKeyWithALineFeed",
+       .command = Command::Replace,
+       .tree = "[k ~]\n\"a\"=\"1\"\n",
+       .search = "~",
+       .replacement = "+",
+       .after = "[k +]\n\"a\"=\"1\"\n",
+       .counts = " 1" + kBreak,
+       .made = "[m<LF>~]\n\"moved\"=\"x\"\n"},
+      {.name = "ReplaceBesideAKeyWithACarriageReturn",
+       .command = Command::Replace,
+       .tree = "[k ~]\n\"a\"=\"1\"\n",
+       .search = "~",
+       .replacement = "+",
+       .after = "[k +]\n\"a\"=\"1\"\n",
+       .counts = " 1" + kBreak,
+       .made = "[c<CR>~]\n\"moved\"=\"x\"\n"},
+      {.name = "CleanAboveAKeyWithALineFeed",
+       .command = Command::Clean,
+       .tree = "[~Top]\n\"t\"=\"1\"\n[~Other]\n\"o\"=\"2\"\n",
+       .search = "~",
+       .after = "[~Top]\n\"t\"=\"1\"\n",
+       .counts = " 1" + kBreak,
+       .made = "[~Top\\m<LF>x]\n\"moved\"=\"x\"\n"},
+      {.name = "CleanAboveAKeyWithACarriageReturn",
+       .command = Command::Clean,
+       .tree = "[~Top]\n\"t\"=\"1\"\n[~Other]\n\"o\"=\"2\"\n",
+       .search = "~",
+       .after = "[~Top]\n\"t\"=\"1\"\n",
+       .counts = " 1" + kBreak,
+       .made = "[~Top\\c<CR>x]\n\"moved\"=\"x\"\n"},
+      // A key line the skip of a stray 0x1A passes over is left out and
+      // counted; the key behind it is done.
+      {"CleanCountsAKeyLineASkipPassesOver", Command::Clean, SwallowedTree(), "~probe", "",
+       "[~a]\n\"v\"=\"a\x1A" + std::string(95, 'f') + "\"\n[~Probe]\n\"p\"=\"1\"\n", " 1" + kCut},
+      {"ReplaceCountsAKeyLineASkipPassesOver", Command::Replace, SwallowedTree(), "~probe", "~Sonde",
+       "[~a]\n\"v\"=\"a\x1A" + std::string(95, 'f') + "\"\n[~Probe]\n\"p\"=\"1\"\n[~SondeOk]\n\"q\"=\"2\"\n",
+       " 1" + kCut},
       {"ReplaceNamesWithBracketsQuotesAndBackslashes", Command::Replace, brackets, "~w", "+",
        "[k]+]\n\"v\"=\"1\"\n[k\"+]\n\"q\"=\"2\"\n[o]\n\"a]+\"=\"3\"\n\"b\\\"+\"=\"4\"\n\"c\\\\+\"=\"5\"\n\"keep\"="
        "\"6\"\n"},
@@ -376,10 +430,30 @@ void ForEachLine(const std::string& text, Each&& each) {
   }
 }
 
+// Makes a tree (key lines relative to path) through the registry's wide
+// functions, "<LF>" and "<CR>" in its key lines standing for a line feed and
+// a carriage return; its values are strings. How many values it made.
+std::size_t MakeTree(const std::string& tree, const std::string& path) {
+  std::string key;
+  std::size_t values = 0;
+  ForEachLine(tree, [&](const std::string& line) {
+    if (line.starts_with("[")) {
+      key = path + "\\" + ReplaceAll(ReplaceAll(line.substr(1, line.size() - 2), "<LF>", "\n"), "<CR>", "\r");
+      return;
+    }
+    const std::size_t eq = line.find("\"=\"");
+    if (eq == std::string::npos) return;
+    test::WriteUserValue(key, line.substr(1, eq - 1), {REG_SZ, line.substr(eq + 3, line.size() - eq - 4)});
+    ++values;
+  });
+  return values;
+}
+
 // What the registry editor made of a tree is what the table says: every
-// key line names a key and every value line a value.
-void ExpectImportedAsWritten(const std::string& tree, const std::string& dump) {
-  std::size_t values = 0, dumped = 0;
+// key line names a key and every value line a value; extra values were made
+// beside it.
+void ExpectImportedAsWritten(const std::string& tree, const std::string& dump, std::size_t extra = 0) {
+  std::size_t values = extra, dumped = 0;
   bool continues = false;
   ForEachLine(tree, [&](const std::string& line) {
     if (!line.empty() && line[0] == '[') {
@@ -432,6 +506,10 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
     }
     WriteFileBytes("trees.reg", all);
     host_->Run("regedit.exe /s trees.reg", WindowState::Normal, true);
+    for (const RoundTrip& c : Cases()) {
+      const CaseNames& n = names_->at(c.name);
+      MakeTree(Expand(c.made, n), n.path);
+    }
   }
 
   static void TearDownTestSuite() {
@@ -478,11 +556,12 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
     host_->Run("regedit.exe /s tree.reg", WindowState::Normal, true);
   }
 
-  // The case's expected tree, imported by the same route as its tree, as
-  // the registry holds it.
-  static std::string ExpectedDump(const std::string& tree) {
+  // The case's expected tree, imported by the same route as its tree (and
+  // its keys made beside it), as the registry holds it.
+  static std::string ExpectedDump(const std::string& tree, const std::string& made) {
     const std::string scratch = suite_ + "\\Expected";
     Import("[]\n" + tree, scratch);
+    MakeTree(made, scratch);
     const std::string dump = test::DumpUserTree(scratch);
     ::RegDeleteTreeW(HKEY_CURRENT_USER, WideFromUtf8(scratch).c_str());
     ::RegDeleteKeyW(HKEY_CURRENT_USER, WideFromUtf8(scratch).c_str());
@@ -529,7 +608,9 @@ TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
     Import(Expand(c.later, n), n.path);
   }
   const std::string before = test::DumpUserTree(n.path);
-  ExpectImportedAsWritten(Expand(c.tree + c.later, n), before);
+  std::size_t made = 0;
+  ForEachLine(c.made, [&](const std::string& line) { made += line.starts_with("\""); });
+  ExpectImportedAsWritten(Expand(c.tree + c.later, n), before, made);
   ForEachLine(Expand(c.holds, n), [&](const std::string& line) {
     EXPECT_NE(before.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << before;
   });
@@ -570,7 +651,7 @@ TEST_P(RoundTripTest, TheImportDoesWhatItMustAndTheUndoFileGivesBackTheTree) {
   EXPECT_EQ(seen[2].title, L"vskRegEdit 1.0");
   EXPECT_EQ(seen[2].text, ImportedText(result, undo, earlier));
 
-  EXPECT_EQ(test::DumpUserTree(n.path), ExpectedDump(Expand(c.after, n))) << "after the import";
+  EXPECT_EQ(test::DumpUserTree(n.path), ExpectedDump(Expand(c.after, n), Expand(c.made, n))) << "after the import";
   {
     std::lock_guard<std::mutex> lock(shownMutex_);
     const bool unicode = shownFile_.starts_with("\xFF\xFE");
