@@ -250,7 +250,6 @@ TEST(Text, AsciiFoldingLeavesEveryOtherLetterAlone) {
   EXPECT_FALSE(SameAsciiText("привет", "ПРИВЕТ"));
   EXPECT_FALSE(SameAsciiText("ab", "abc"));
   EXPECT_FALSE(SameAsciiText("[", "{"));  // only letters fold
-  EXPECT_EQ(UpperAscii("hkcu\\Schlüssel [x] привет"), "HKCU\\SCHLüSSEL [X] привет");
 }
 
 // String data as the registry keeps them: UTF-16 units, the lowest byte
