@@ -58,6 +58,25 @@ TEST_F(BookmarkStoreTest, LoadReadsPathsOfAnyLengthAndScriptWholeAndIgnoresTheTy
   EXPECT_EQ(list, (std::vector<std::string>{deep, "HKU", "HKCU\\Łukasz\\\U0001F600"}));
 }
 
+// Paths of one key in other letter case, stored by versions that folded
+// only a..z: the newer one loads, the other is left out and goes at the next
+// save. Paths the registry holds apart both stay.
+TEST_F(BookmarkStoreTest, APathStoredTwiceInOtherLetterCaseLoadsOnce) {
+  registry.SetString(kFull, "Key0", "HKCU\\Software\\привет");
+  registry.SetString(kFull, "Key1", "HKCU\\Software\\Lukasz");
+  registry.SetString(kFull, "Key2", "HKCU\\Software\\Привет");
+  registry.SetString(kFull, "Key3", "HKCU\\Software\\Łukasz");
+  registry.SetString(kFull, "Key4", "hkcu\\SOFTWARE\\ŁUKASZ");
+  registry.SetString(kFull, "Key5", "HKCU\\Software\\Σοφία");
+  registry.SetString(kFull, "Key7", "HKCU\\Software\\σοφία");
+  const std::vector<std::string> once = {"HKCU\\Software\\привет", "HKCU\\Software\\Lukasz", "HKCU\\Software\\Łukasz",
+                                         "HKCU\\Software\\Σοφία"};
+  EXPECT_EQ(store.Load(), once);
+  store.Save(store.Load());
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Key0", "Key1", "Key2", "Key3"}));
+  EXPECT_EQ(store.Load(), once);
+}
+
 TEST_F(BookmarkStoreTest, SaveKeepsEightSkipsEmptyAndCountsOnlyGoodWrites) {
   registry.CreateKey(kFull);
   registry.FailOn(MemoryRegistry::Op::SetValueEx, kFull, reg::kAccessDenied, MemoryRegistry::Times::Once);
