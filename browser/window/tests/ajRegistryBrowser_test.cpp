@@ -26,6 +26,7 @@
 #include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/registry/testing/WideNames.h"
 #include "browser/settings/FormStorage.h"
+#include "browser/settings/SettingsKey.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/settings/testing/SettingsAside.h"
@@ -2090,6 +2091,114 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
     if (c.warned) {
       EXPECT_EQ(ui_.boxes[0].text, kNotFound);
     }
+  }
+}
+
+// What the path field does with a path typed or pasted and Enter: the key
+// selected, the path field written as the nodes are, the boxes shown.
+struct TypedCase {
+  std::string typed;
+  bool paste;
+  std::string selected;  // below the test key
+  bool warned;
+};
+
+// The registry holds a name in every letter case of its script as one key:
+// the path field reaches it so, and a bookmark stored in other letter case
+// beside the key's own spelling is one entry that reaches it too. Names it
+// holds apart (Ł and L, é and e with a combining accent) stay apart.
+TEST_F(BrowserTest, ThePathFieldAndTheBookmarksReachAKeyInAnyLetterCaseOfItsScript) {
+  for (const char* k : {"Привет\\Мир", "Łukasz", "Lukasz", "é", "e\xCC\x81", "σοφία", "ⴀ"}) key_.Create(k);
+  const TypedCase cases[] = {
+      {key_.Path("привет"), false, "Привет", false},
+      {key_.Path("ПРИВЕТ\\мИР"), true, "Привет\\Мир", false},
+      {key_.Path("łukasz"), false, "Łukasz", false},
+      {key_.Path("LUKASZ"), false, "Lukasz", false},
+      {key_.Path("É"), false, "é", false},
+      {key_.Path("E\xCC\x81"), true, "e\xCC\x81", false},
+      {key_.Path("ΣΟΦΊΑ"), false, "σοφία", false},
+      {key_.Path("Ⴀ"), true, "ⴀ", false},  // Georgian, the older capitals
+      {key_.Path("ПРИВЕТ\\Fehlt"), false, "Привет", true},
+  };
+  HWND field = form_.edRegPath();
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+    ui_.boxes.clear();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    if (c.paste) {
+      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
+      ::SendMessageW(field, WM_PASTE, 0, 0);
+    } else {
+      Type(field, win::WideFromUtf8(c.typed));
+    }
+    Press(field, VK_RETURN, L'\r');
+    ASSERT_NE(Node(key_.Path(c.selected)), nullptr);
+    EXPECT_EQ(Selected(), Node(key_.Path(c.selected)));
+    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
+    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
+  }
+
+  // Bookmarks stored by a version that told only a..z from A..Z apart.
+  {
+    settings::SettingsKey stored(settings::SettingsKeyPath(settings::kSettingsSubKey));
+    ASSERT_TRUE(stored.WriteString("Key0", key_.Path("привет")));
+    ASSERT_TRUE(stored.WriteString("Key1", key_.Path("Привет")));
+    ASSERT_TRUE(stored.WriteString("Key2", key_.Path("ŁUKASZ")));
+    ASSERT_TRUE(stored.WriteString("Key3", key_.Path("Lukasz")));
+  }
+  TfrmRegBrowser again;
+  ASSERT_NE(again.Create(), nullptr);
+  again.Show(SW_HIDE);
+  const std::vector<std::string> marked = {key_.Path("привет"), key_.Path("ŁUKASZ"), key_.Path("Lukasz")};
+  EXPECT_EQ(again.RecentKeys()->List(), marked);
+  EXPECT_EQ(::GetMenuItemCount(again.RecentKeys()->BookmarksPopup()), 3);
+  ui_.boxes.clear();
+  const std::string reached[] = {"Lukasz", "Łukasz", "Привет"};
+  for (const std::string& key : reached) {
+    // The oldest entry, picked: its key shown, the entry moved to the top.
+    ::SendMessageW(again.hwnd(), WM_COMMAND, MAKEWPARAM(settings::TajRecentKeys::kFirstCommand + 2, 0), 0);
+    EXPECT_EQ(again.PathManager().RegPath, key_.Path(key));
+    EXPECT_EQ(win::WindowText(again.edRegPath()), win::WideFromUtf8(key_.Path(key)));
+  }
+  EXPECT_TRUE(ui_.boxes.empty());
+  EXPECT_EQ(again.RecentKeys()->List(), marked) << "each moved to the top once, none dropped";
+}
+
+// A key's name may end in blanks: the path field tries the path with the
+// blanks around it first, and without them only when no key is named so.
+TEST_F(BrowserTest, ThePathFieldTriesAPathWithTheBlanksAroundItFirst) {
+  for (const char* k : {"Scripts\\trail  ", "Scripts\\trail", "Scripts\\solo", "Scripts\\only  "}) key_.Create(k);
+  const TypedCase cases[] = {
+      {key_.Path("Scripts\\trail  "), false, "Scripts\\trail  ", false},
+      {key_.Path("Scripts\\trail"), false, "Scripts\\trail", false},
+      {key_.Path("Scripts\\trail  \\"), true, "Scripts\\trail  ", false},
+      {key_.Path("Scripts\\only  "), false, "Scripts\\only  ", false},
+      {key_.Path("Scripts\\solo  "), false, "Scripts\\solo", false},
+      {key_.Path("Scripts\\solo") + "\r\n", true, "Scripts\\solo", false},
+      {"  " + key_.Path("Scripts\\trail  "), true, "Scripts\\trail", false},
+      {key_.Path("Scripts\\only"), false, "Scripts", true},
+  };
+  HWND field = form_.edRegPath();
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE("[" + c.typed + "]");
+    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+    ui_.boxes.clear();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    if (c.paste) {
+      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
+      ::SendMessageW(field, WM_PASTE, 0, 0);
+    } else {
+      Type(field, win::WideFromUtf8(c.typed));
+    }
+    Press(field, VK_RETURN, L'\r');
+    ASSERT_NE(Node(key_.Path(c.selected)), nullptr);
+    EXPECT_EQ(Selected(), Node(key_.Path(c.selected)));
+    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
+    EXPECT_EQ(::GetFocus(), c.warned ? field : tree());
+    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
   }
 }
 
