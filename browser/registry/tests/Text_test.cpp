@@ -49,7 +49,10 @@ TEST(Text, NamesOfEveryKindGoToUtf8AndBackExactly) {
       {"a high surrogate before the unit after the low ones", u"\xD800\xE000", "\xED\xA0\x80\xEE\x80\x80"},
       {"a high surrogate before the unit before the low ones", u"\xDBFF\xDBFF", "\xED\xAF\xBF\xED\xAF\xBF"},
       {"the unit before the high ones before a low one", u"\xD7FF\xDC00", "\xED\x9F\xBF\xED\xB0\x80"},
+      {"two low surrogates", u"\xDC00\xDC00", "\xED\xB0\x80\xED\xB0\x80"},
       {"the first pair", u"\xD800\xDC00", "\xF0\x90\x80\x80"},
+      {"the last characters of one and two bytes", u"\u007F\u07FF", "\x7F\xDF\xBF"},
+      {"the first characters of two and three bytes", u"\u0080\u0800", "\xC2\x80\xE0\xA0\x80"},
       {"the last pair", u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},
       {"nothing", u"", ""},
   };
@@ -95,6 +98,7 @@ TEST(Text, BytesThatAreNoUtf8BecomeReplacementCharacters) {
       {"an overlong four-byte form", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"a lead byte of no sequence", "\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"a sequence cut short by the end", "\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},
+      {"lead bytes before letters", "\xC3x\xE2\x82y", u"\uFFFDx\uFFFD\uFFFDy"},
       {"a Windows-1252 umlaut", "Schl\xFCssel", u"Schl\uFFFDssel"},
   };
   for (const Case& c : cases) {

@@ -54,8 +54,11 @@ TEST_F(BookmarkStoreTest, LoadReadsPathsOfAnyLengthAndScriptWholeAndIgnoresTheTy
   registry.SetValue(kFull, "Key1", reg::kRegBinary, {'H', 0, 'K', 0, 'U', 0, 0, 0, 'z', 0});
   registry.SetString(kFull, "Key2", std::string(kLongestBookmark, 'y'));  // no key path is that long
   registry.SetString(kFull, "Key3", "HKCU\\Łukasz\\\U0001F600");
+  // The longest read: with its zero, kLongestBookmark characters.
+  const std::string longest = "HKCU\\" + std::string(kLongestBookmark - 6, 'z');
+  registry.SetString(kFull, "Key4", longest);
   auto list = store.Load();
-  EXPECT_EQ(list, (std::vector<std::string>{deep, "HKU", "HKCU\\Łukasz\\\U0001F600"}));
+  EXPECT_EQ(list, (std::vector<std::string>{deep, "HKU", "HKCU\\Łukasz\\\U0001F600", longest}));
 }
 
 // Paths of one key in other letter case, stored by versions that folded
