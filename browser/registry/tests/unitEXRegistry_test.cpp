@@ -247,6 +247,20 @@ TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
+// A value or a sub key whose enumeration fails is left out; the key's
+// other values and sub keys are walked all the same.
+TEST_F(ExRegistryWalk, AValueOrSubKeyWhoseEnumerationFailsIsLeftOutAndTheRestIsWalked) {
+  for (const char* v : {"A", "B", "C"}) reg.SetString("HKCU\\Enum\\Key", v, "x");
+  for (const char* k : {"KeyX", "KeyY", "KeyZ"}) reg.CreateKey(std::string("HKCU\\Enum\\Key\\") + k);
+  reg.FailOn(MemoryRegistry::Op::EnumValue, "HKCU\\Enum\\Key", kInvalidParameter, MemoryRegistry::Times::Once);
+  reg.FailOn(MemoryRegistry::Op::EnumKey, "HKCU\\Enum\\Key", kInvalidParameter, MemoryRegistry::Times::Once);
+  ex.Search("key", sfKeyNames, false, "Enum");
+  EXPECT_EQ(rows,
+            (std::vector<TResultRow>{Row("REG_SZ", "Enum\\Key", "B"), Row("REG_SZ", "Enum\\Key", "C"),
+                                     Row("REG_NONE", "Enum\\Key\\KeyY", ""), Row("REG_NONE", "Enum\\Key\\KeyZ", "")}));
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
 TEST_F(ExRegistryWalk, AccessDeniedKeyIsSkippedWithEverythingBelowIt) {
   ex.Search("hidden", sfKeyNames, false);
   EXPECT_TRUE(rows.empty());

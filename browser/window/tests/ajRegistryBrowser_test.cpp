@@ -1528,10 +1528,8 @@ TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) 
     std::string selected;  // below the test key
   };
   const Case cases[] = {
-      {{"A", "B", "C"}, "B", "Test\\A"},
-      {{"A", "B", "C"}, "A", "Test\\B"},
-      {{"A", "B", "C"}, "C", "Test\\B"},
-      {{"only"}, "only", "Test"},
+      {{"A", "B", "C"}, "B", "Test\\A"}, {{"A", "B", "C"}, "A", "Test\\B"}, {{"A", "B", "C"}, "C", "Test\\B"},
+      {{"A", "B"}, "B", "Test\\A"},      {{"A", "B"}, "A", "Test\\B"},      {{"only"}, "only", "Test"},
   };
   for (bool collapseSelects : {false, true}) {
     SCOPED_TRACE(collapseSelects ? "the selection moves while the tree is reset" : "the selection stays");
@@ -1786,6 +1784,18 @@ TEST_F(MemoryBrowserTest, ADeletionTheRegistryRefusesSaysWhyAndLeavesTheKeyAndTh
   EXPECT_EQ(ui_.boxes.size(), 1u);
   EXPECT_FALSE(memory_.Exists(base + "\\B"));
   EXPECT_EQ(Selected(), Node(base + "\\A"));
+}
+
+// A refresh marks each root key by whether it has keys at all: one
+// without keys shows no button, and one that got keys meanwhile shows them.
+TEST_F(MemoryBrowserTest, F5MarksARootKeyByWhetherItHasKeys) {
+  ASSERT_TRUE(PressKey(VK_F5, false));
+  EXPECT_EQ(Item(Node("HKCC")).cChildren, 0);
+  memory_.CreateKey("HKCC\\System");
+  ASSERT_TRUE(PressKey(VK_F5, false));
+  EXPECT_EQ(Item(Node("HKCC")).cChildren, 1);
+  ClickButton(tree(), Node("HKCC"));
+  EXPECT_EQ(Children(Node("HKCC")), std::vector<std::wstring>{L"System"});
 }
 
 // Many siblings, so that the tree stands scrolled down among them.
