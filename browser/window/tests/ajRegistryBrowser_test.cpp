@@ -373,6 +373,40 @@ class BrowserTest : public ::testing::Test {
     if (character) ::SendMessageW(control, WM_CHAR, character, 1);
     ::SendMessageW(control, WM_KEYUP, vk, 0xC0000001);
   }
+  // A path typed or pasted into the path field in place of what it shows.
+  void PutInPathField(const std::string& path, bool paste) {
+    HWND field = form_.edRegPath();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    if (paste) {
+      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(path)));
+      ::SendMessageW(field, WM_PASTE, 0, 0);
+    } else {
+      Type(field, win::WideFromUtf8(path));
+    }
+  }
+  // A path typed (or pasted) into the path field from the root key HKCU
+  // on, and Enter; then the key selected (below the test key), the path
+  // field written as the nodes are, the focus and the boxes.
+  struct TypedCase {
+    std::string typed;
+    bool paste;
+    std::string selected;  // below the test key
+    bool warned;
+  };
+  void ExpectEnteredPath(const TypedCase& c) {
+    SCOPED_TRACE("[" + c.typed + "]");
+    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+    ui_.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(PutInPathField(c.typed, c.paste));
+    HWND field = form_.edRegPath();
+    Press(field, VK_RETURN, L'\r');
+    ASSERT_NE(Node(key_.Path(c.selected)), nullptr);
+    EXPECT_EQ(Selected(), Node(key_.Path(c.selected)));
+    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
+    EXPECT_EQ(::GetFocus(), c.warned ? field : tree());
+    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
+  }
   static bool PutOnClipboard(const std::wstring& text) {
     if (!::OpenClipboard(nullptr)) return false;
     ::EmptyClipboard();
@@ -2084,14 +2118,7 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
     SCOPED_TRACE(c.typed);
     ASSERT_TRUE(form_.GotoRegPath("HKCU"));
     ui_.boxes.clear();
-    ::SetFocus(field);
-    ::SendMessageW(field, EM_SETSEL, 0, -1);
-    if (c.paste) {
-      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
-      ::SendMessageW(field, WM_PASTE, 0, 0);
-    } else {
-      Type(field, win::WideFromUtf8(c.typed));
-    }
+    ASSERT_NO_FATAL_FAILURE(PutInPathField(c.typed, c.paste));
     ASSERT_EQ(PathField(), win::WideFromUtf8(c.typed));
     Press(field, VK_RETURN, L'\r');
     EXPECT_EQ(Selected(), Node(c.selected.empty() ? "HKCU" : c.selected));
@@ -2103,15 +2130,6 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
     }
   }
 }
-
-// What the path field does with a path typed or pasted and Enter: the key
-// selected, the path field written as the nodes are, the boxes shown.
-struct TypedCase {
-  std::string typed;
-  bool paste;
-  std::string selected;  // below the test key
-  bool warned;
-};
 
 // The registry holds a name in every letter case of its script as one key:
 // the path field reaches it so, and a bookmark stored in other letter case
@@ -2130,25 +2148,7 @@ TEST_F(BrowserTest, ThePathFieldAndTheBookmarksReachAKeyInAnyLetterCaseOfItsScri
       {key_.Path("Ⴀ"), true, "ⴀ", false},  // Georgian, the older capitals
       {key_.Path("ПРИВЕТ\\Fehlt"), false, "Привет", true},
   };
-  HWND field = form_.edRegPath();
-  for (const TypedCase& c : cases) {
-    SCOPED_TRACE(c.typed);
-    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
-    ui_.boxes.clear();
-    ::SetFocus(field);
-    ::SendMessageW(field, EM_SETSEL, 0, -1);
-    if (c.paste) {
-      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
-      ::SendMessageW(field, WM_PASTE, 0, 0);
-    } else {
-      Type(field, win::WideFromUtf8(c.typed));
-    }
-    Press(field, VK_RETURN, L'\r');
-    ASSERT_NE(Node(key_.Path(c.selected)), nullptr);
-    EXPECT_EQ(Selected(), Node(key_.Path(c.selected)));
-    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
-    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
-  }
+  for (const TypedCase& c : cases) ExpectEnteredPath(c);
 
   // Bookmarks stored by a version that told only a..z from A..Z apart.
   {
@@ -2190,26 +2190,7 @@ TEST_F(BrowserTest, ThePathFieldTriesAPathWithTheBlanksAroundItFirst) {
       {"  " + key_.Path("Scripts\\trail  "), true, "Scripts\\trail", false},
       {key_.Path("Scripts\\only"), false, "Scripts", true},
   };
-  HWND field = form_.edRegPath();
-  for (const TypedCase& c : cases) {
-    SCOPED_TRACE("[" + c.typed + "]");
-    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
-    ui_.boxes.clear();
-    ::SetFocus(field);
-    ::SendMessageW(field, EM_SETSEL, 0, -1);
-    if (c.paste) {
-      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
-      ::SendMessageW(field, WM_PASTE, 0, 0);
-    } else {
-      Type(field, win::WideFromUtf8(c.typed));
-    }
-    Press(field, VK_RETURN, L'\r');
-    ASSERT_NE(Node(key_.Path(c.selected)), nullptr);
-    EXPECT_EQ(Selected(), Node(key_.Path(c.selected)));
-    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
-    EXPECT_EQ(::GetFocus(), c.warned ? field : tree());
-    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
-  }
+  for (const TypedCase& c : cases) ExpectEnteredPath(c);
 }
 
 TEST_F(BrowserTest, ThePathFieldPutsTheCurrentPathBackOnEscAndWhenLeftAndKeepsItsColours) {
