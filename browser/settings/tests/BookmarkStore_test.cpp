@@ -90,6 +90,12 @@ TEST_F(BookmarkStoreTest, SaveKeepsEightSkipsEmptyAndCountsOnlyGoodWrites) {
   std::vector<std::string> expected = {"HKCU\\P1", "HKCU\\P2", "HKCU\\P4", "HKCU\\P5",
                                        "HKCU\\P6", "HKCU\\P7", "HKCU\\P8", "HKCU\\P9"};
   EXPECT_EQ(store.Load(), expected);
+  // Nine that can all be written: the ninth is not.
+  list.resize(9);
+  list[3] = "HKCU\\P3";
+  store.Save(list);
+  EXPECT_TRUE(registry.ReadValue(kFull, "Key7"));
+  EXPECT_FALSE(registry.ReadValue(kFull, "Key8")) << "eight values at the most";
 }
 
 TEST_F(BookmarkStoreTest, UncreatableKeyStoresNothing) {

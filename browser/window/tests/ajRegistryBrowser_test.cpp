@@ -1772,6 +1772,7 @@ TEST_F(MemoryBrowserTest, ADeletionTheRegistryRefusesSaysWhyAndLeavesTheKeyAndTh
     std::string key;     // the key shown, below base
     std::wstring value;  // the row deleted; empty: the key itself
     DWORD code;
+    bool asked = true;  // the question comes first
   };
   const Case cases[] = {
       {"the key's deletion", [&] { memory_.FailOn(Op::DeleteKey, base + "\\B", reg::kAccessDenied); }, "B", L"",
@@ -1782,6 +1783,9 @@ TEST_F(MemoryBrowserTest, ADeletionTheRegistryRefusesSaysWhyAndLeavesTheKeyAndTh
        ERROR_ACCESS_DENIED},
       {"a key gone between the question and the deletion",
        [&] { memory_.FailOn(Op::DeleteKey, base + "\\B", reg::kFileNotFound); }, "B", L"", ERROR_FILE_NOT_FOUND},
+      // Nothing that could be deleted: no question.
+      {"a key readable in backup mode only", [&] { memory_.SetAccess(base + "\\B", 0); }, "B", L"", ERROR_ACCESS_DENIED,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1798,10 +1802,10 @@ TEST_F(MemoryBrowserTest, ADeletionTheRegistryRefusesSaysWhyAndLeavesTheKeyAndTh
       SelectRow(RowOf(c.value));
       Command(IDM_DELETEVALUE);
     }
-    ASSERT_EQ(ui_.boxes.size(), 2u) << "the question, then why nothing was deleted";
-    EXPECT_EQ(ui_.boxes[1].text,
+    ASSERT_EQ(ui_.boxes.size(), c.asked ? 2u : 1u) << "the question, then why nothing was deleted";
+    EXPECT_EQ(ui_.boxes.back().text,
               c.value.empty() ? KeyNotDeleted(path, c.code) : ValueNotDeleted(c.value, path, c.code));
-    EXPECT_TRUE(ui_.boxes[1].type & MB_ICONERROR);
+    EXPECT_TRUE(ui_.boxes.back().type & MB_ICONERROR);
     EXPECT_EQ(Selected(), node) << "the same node, not read anew";
     EXPECT_EQ(PathField(), win::WideFromUtf8(path));
     EXPECT_EQ(form_.PathManager().RegPath, path);
