@@ -40,6 +40,7 @@ bool TRegistry::OpenWith(const std::string& key, bool canCreate, std::uint32_t a
   } else {
     s = api_.OpenKeyEx(GetBaseKey(relative), sub, access, &opened);
   }
+  lastError_ = s;
   if (s != kSuccess) return false;
   KeyHandle handle(api_, opened);
   std::string path = JoinedPath(relative && currentKey_, currentPath_, sub);
@@ -59,7 +60,8 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
 
 KeyHandle TRegistry::GetKey(const std::string& key, std::uint32_t access) {
   Key opened = 0;
-  if (api_.OpenKeyEx(GetBaseKey(IsRelativePath(key)), PathBelowBase(key), access, &opened) != kSuccess) return {};
+  lastError_ = api_.OpenKeyEx(GetBaseKey(IsRelativePath(key)), PathBelowBase(key), access, &opened);
+  if (lastError_ != kSuccess) return {};
   return KeyHandle(api_, opened);
 }
 
@@ -84,12 +86,17 @@ std::vector<std::string> TRegistry::GetKeyNames() {
 bool TRegistry::DeleteKey(const std::string& key) {
   const std::string sub = PathBelowBase(key);
   // An empty name would delete the open key or the root itself.
-  if (sub.empty()) return false;
-  return api_.DeleteKey(GetBaseKey(IsRelativePath(key)), sub) == kSuccess;
+  if (sub.empty()) {
+    lastError_ = kInvalidParameter;
+    return false;
+  }
+  lastError_ = api_.DeleteKey(GetBaseKey(IsRelativePath(key)), sub);
+  return lastError_ == kSuccess;
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-  return currentKey_ && api_.DeleteValue(currentKey_.Get(), name) == kSuccess;
+  lastError_ = currentKey_ ? api_.DeleteValue(currentKey_.Get(), name) : kInvalidHandle;
+  return lastError_ == kSuccess;
 }
 
 }  // namespace vsk::reg

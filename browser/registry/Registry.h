@@ -37,6 +37,9 @@ class TRegistry {
   // Deletes a key (relative as for OpenKey) that has no sub keys.
   bool DeleteKey(const std::string& key);
   bool DeleteValue(const std::string& name);
+  // The registry's code for the last open, existence check or deletion:
+  // kSuccess, or why it failed.
+  Status LastError() const { return lastError_; }
 
  private:
   Key GetBaseKey(bool relative) const;
@@ -48,6 +51,7 @@ class TRegistry {
   Key rootKey_;
   KeyHandle currentKey_;
   std::string currentPath_;
+  Status lastError_ = kSuccess;
 };
 
 }  // namespace vsk::reg

@@ -144,12 +144,6 @@ bool FoldedPart::In(std::string_view text) const {
   return text_.find(folded_) != std::string::npos;
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperAsciiChar(c);
-  return out;
-}
-
 bool SameAsciiText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -174,8 +174,6 @@ class FoldedPart {
   mutable std::string text_;
 };
 
-// a..z to A..Z, every other byte as it is (ä stays ä).
-std::string UpperAscii(std::string_view text);
 // Equal when the ASCII letters a..z count as A..Z; every other character
 // must match, so ä and Ä differ.
 bool SameAsciiText(std::string_view a, std::string_view b);

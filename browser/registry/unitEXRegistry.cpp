@@ -98,8 +98,8 @@ void TExRegistry::SetSearchRoot(Key rootKey) {
 void TExRegistry::Search(const std::string& searchText, std::uint8_t flags, bool wholeString,
                          const std::string& startPath) {
   if (StopRequested.load()) return;
-  // Upper-cased once here rather than for every item.
-  SearchText = UpperAscii(searchText);
+  // Upper-cased once here rather than for every item, in every script.
+  SearchText = FoldCase(searchText);
   part_ = FoldedPart(SearchText);
   SearchFlags = flags;
   WholeString = wholeString;
@@ -177,9 +177,9 @@ void TExRegistry::WalkKey(const std::string& path, Walk& walk) {
 void TExRegistry::MatchItem(const std::string& keyPath, const std::string& valueName, std::uint32_t valueType,
                             const std::uint8_t* data, std::uint32_t dataLength) {
   const auto compare = [this](std::string_view text) {
-    // Whole match: the ASCII upper-case forms are equal. Part match: letter
-    // case folded as the registry folds it, in every script.
-    return WholeString ? SameAsciiText(text, SearchText) : part_.In(text);
+    // Letter case folded as the registry folds names, in every script, for
+    // the whole match as for the part match.
+    return WholeString ? SameFolded(text, SearchText) : part_.In(text);
   };
   bool keyHit = false;
   bool valueHit = false;
@@ -193,9 +193,12 @@ void TExRegistry::MatchItem(const std::string& keyPath, const std::string& value
   std::string escaped;
   bool dataTested = false;
   if ((SearchFlags & sfStringData) && valueType == kRegSz) {
-    escaped = EscapeText(TextOfStringData(data, dataLength));
+    const std::string text = TextOfStringData(data, dataLength);
+    escaped = EscapeText(text);
     dataTested = true;
-    if (compare(escaped)) valueHit = true;
+    // The text as the registry holds it (C:\Temp finds C:\Temp), and in
+    // the escaped form the list shows (C:\\Temp finds it too).
+    if (compare(text) || (escaped.size() != text.size() && compare(escaped))) valueHit = true;
   }
   if (!keyHit && !valueHit) return;
 

@@ -21,7 +21,11 @@ std::vector<std::string> BookmarkStore::Load() const {
   for (int n = 0; n < kMaxBookmarks; ++n) {
     // The type is not looked at: the data are read as the text of a string.
     const std::optional<RawValue> value = QueryValue(key.Get(), ValueName(n), 2 * kLongestBookmark);
-    if (value) list.push_back(reg::TextOfStringData(value->data.data(), value->data.size()));
+    if (!value) continue;
+    // One key, one entry: a path stored again in other letter case (as
+    // versions that told only a..z from A..Z did) loads once, the newer one.
+    std::string path = reg::TextOfStringData(value->data.data(), value->data.size());
+    if (!ContainsPath(list, path)) list.push_back(std::move(path));
   }
   return list;
 }

@@ -20,9 +20,9 @@ class BookmarkStore {
   explicit BookmarkStore(std::string keyPath) : keyPath_(std::move(keyPath)) {}
   const std::string& KeyPath() const { return keyPath_; }
 
-  // Key0..Key7 in order, each read whole as text; missing values, and
-  // values longer than kLongestBookmark, are skipped. A key that cannot be
-  // opened gives nothing.
+  // Key0..Key7 in order, each read whole as text; missing values, values
+  // longer than kLongestBookmark and paths listed already (letter case
+  // ignored) are skipped. A key that cannot be opened gives nothing.
   std::vector<std::string> Load() const;
   // Writes the non-empty entries as Key0, Key1, ... (a failed write is not
   // counted, so the next entry takes its name), at most eight, then

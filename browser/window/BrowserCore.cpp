@@ -9,6 +9,7 @@
 #include "browser/registry/StringData.h"
 #include "browser/registry/Text.h"
 #include "browser/registry/ajRegistry.h"
+#include "browser/registry/unitEXRegistry.h"
 
 namespace vsk::browser {
 namespace {
@@ -125,11 +126,13 @@ std::vector<std::string> SplitRegPath(std::string_view path) {
   }
 }
 
-std::string TypedPathToBrowserPath(std::string_view typed) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const std::size_t first = typed.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return std::string();
-  typed = typed.substr(first, typed.find_last_not_of(kBlanks) - first + 1);
+std::string TypedPathToBrowserPath(std::string_view typed, TypedBlanks blanks) {
+  if (blanks == TypedBlanks::kTrimmed) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = typed.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return std::string();
+    typed = typed.substr(first, typed.find_last_not_of(kBlanks) - first + 1);
+  }
   while (!typed.empty() && typed.back() == '\\') typed.remove_suffix(1);
   const std::size_t slash = typed.find('\\');
   const std::string_view root = typed.substr(0, slash);
@@ -163,6 +166,22 @@ std::string UnreadableKeyText(std::int32_t status, bool listedByParent) {
     default:
       return "Schlüssel nicht lesbar (Fehler " + std::to_string(status) + ").";
   }
+}
+
+std::string RegistryFailureText(std::int32_t status) {
+  std::string text = reg::SystemErrorText(status);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  const std::string code = "Fehler " + std::to_string(status);
+  return text.empty() ? code : code + ": " + text;
+}
+
+std::string KeyNotDeletedText(std::string_view path, std::int32_t status) {
+  return "Schlüssel konnte nicht gelöscht werden:\r\n\n" + std::string(path) + "\r\n\n" + RegistryFailureText(status);
+}
+
+std::string ValueNotDeletedText(std::string_view name, std::string_view path, std::int32_t status) {
+  return "Wert konnte nicht gelöscht werden: " + std::string(name) + "\r\n\nvon :\r\n\n" + std::string(path) +
+         "\r\n\n" + RegistryFailureText(status);
 }
 
 std::optional<std::size_t> NeighbourIndex(std::size_t count, std::size_t deletedIndex) {

@@ -4,6 +4,7 @@
 // key is deleted. Text is UTF-8, as the registry layer gives it. No
 // <windows.h> here: this is built and tested natively too.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "browser/registry/Text.h"
 
 namespace vsk::browser {
 
@@ -47,12 +50,31 @@ std::string FormatTimeOfDay(int hour, int minute, int second, int millisecond, s
 // empty part, a trailing backslash an empty last part.
 std::vector<std::string> SplitRegPath(std::string_view path);
 
+// Whether the blanks around a typed path are part of it: a key's name may
+// begin or end in blanks, so the path field tries the path as typed first.
+enum class TypedBlanks { kKept, kTrimmed };
+
 // A path as typed or pasted into the path field, in the browser's form:
-// blanks around it dropped, a root named by its long name (in any letter
-// case) named by its short name, trailing backslashes dropped. The rest
-// stays as typed; the walk through the tree matches letter case itself and
-// reports what it does not find.
-std::string TypedPathToBrowserPath(std::string_view typed);
+// blanks around it dropped (unless kept), a root named by its long name (in
+// any letter case) named by its short name, trailing backslashes dropped.
+// The rest stays as typed; the walk through the tree matches letter case
+// itself and reports what it does not find.
+std::string TypedPathToBrowserPath(std::string_view typed, TypedBlanks blanks = TypedBlanks::kTrimmed);
+
+// The item named `name`, as the registry tells names apart: the one spelt
+// exactly, else the first whose name the registry holds for the same (letter
+// case folded in every script). Exact spelling wins where two names that
+// fold alike stand side by side, as on a system whose registry folds fewer
+// letters than this program. nameOf gives an item's name.
+template <typename Items, typename NameOf>
+auto FindByName(const Items& items, std::string_view name, NameOf nameOf) {
+  auto it = std::find_if(std::begin(items), std::end(items),
+                         [&](const auto& item) { return std::string_view(nameOf(item)) == name; });
+  if (it == std::end(items))
+    it = std::find_if(std::begin(items), std::end(items),
+                      [&](const auto& item) { return SameFolded(nameOf(item), name); });
+  return it;
+}
 
 // A browser path with its root's long name (HKCU\Software gives
 // HKEY_CURRENT_USER\Software); a path of another root part stays as it is.
@@ -71,6 +93,15 @@ std::optional<ParentAndName> SplitParent(std::string_view path);
 // listedByParent tells a key that its parent still lists by the name it
 // cannot be opened by from a key that has gone.
 std::string UnreadableKeyText(std::int32_t status, bool listedByParent);
+
+// The system's reason for a failed registry call, as the boxes give it:
+// "Fehler 5: " and the system's text for the code, or the code alone when
+// the system has no text for it.
+std::string RegistryFailureText(std::int32_t status);
+// The boxes after a confirmed deletion that did not take place: the key's
+// path, or the value's name and its key's path, and the reason.
+std::string KeyNotDeletedText(std::string_view path, std::int32_t status);
+std::string ValueNotDeletedText(std::string_view name, std::string_view path, std::int32_t status);
 
 // The sibling to select after the name at `deletedIndex` of a sorted list
 // of `count` names is deleted: the one above it, or the one below when it

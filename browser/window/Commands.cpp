@@ -41,59 +41,67 @@ void TfrmRegBrowser::mnuDeleteKeyClick() {
 
 void TfrmRegBrowser::DeleteRegKey(const std::string& path) {
   ::UpdateWindow(hwnd());
-  UpdateLock lock(tvRegistry_, treeUpdates_);
-  if (path.empty()) {
-    GotoRegPath(path);
-    return;
-  }
-  PathManager_->SetRegPath(path);
-  // Where to go at the end: the same key, or after a deletion its
-  // neighbour or parent. Held here, since resetting the tree below may move
-  // the selection, which sets the current key.
-  std::string next = PathManager_->RegPath;
+  // Why the key was not deleted, told once the tree draws again.
+  std::string failure;
   {
+    UpdateLock lock(tvRegistry_, treeUpdates_);
+    if (path.empty()) {
+      GotoRegPath(path);
+      return;
+    }
+    PathManager_->SetRegPath(path);
+    const std::string current = PathManager_->RegPath;
+    // Where to go at the end: the same key, or after a deletion its
+    // neighbour or parent. Held here, since resetting the tree below may
+    // move the selection, which sets the current key.
+    std::string next = current;
     reg::TRegistry registry(PathManager_->RootKey);
     const bool isRoot = PathManager_->SubPath.empty();
-    if (isRoot || registry.KeyExists(PathManager_->SubPath)) {
-      const std::wstring shown = win::WideFromUtf8(PathManager_->RegPath);
-      if (reg::CountSubKeys(PathManager_->RootKey, PathManager_->SubPath) > 0) {
-        win::ShowError(hwnd(), win::WideFromUtf8("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
-      } else if (isRoot) {
-        // A root key without sub keys is not deleted either: it has no
-        // parent to go to, and the system's roots cannot be deleted.
-      } else if (win::ShowWarning(hwnd(), win::WideFromUtf8("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
-                                  MB_OKCANCEL) == IDOK) {
-        const std::string toDelete = PathManager_->SubPath;
-        const std::string rootName = PathManager_->RootName;
-        const std::optional<ParentAndName> split = SplitParent(PathManager_->RegPath);
-        PathManager_->SetRegPath(split->parent);
-        next = split->parent;
-        std::vector<std::string> names;
-        if (registry.OpenKeyReadOnly("\\" + PathManager_->SubPath)) {
-          names = registry.GetKeyNames();
-          registry.CloseKey();
+    const std::wstring shown = win::WideFromUtf8(current);
+    if (!isRoot && !registry.KeyExists(PathManager_->SubPath)) {
+      // Gone since it was listed, or not to be opened with ordinary rights:
+      // nothing that could be deleted, so nothing to ask about.
+      failure = KeyNotDeletedText(current, registry.LastError());
+    } else if (reg::CountSubKeys(PathManager_->RootKey, PathManager_->SubPath) > 0) {
+      win::ShowError(hwnd(), win::WideFromUtf8("Kann nicht-leeren Zweig nicht löschen: ") + L"\r\n\n" + shown);
+    } else if (isRoot) {
+      // A root key without sub keys is not deleted either: it has no
+      // parent to go to, and the system's roots cannot be deleted.
+    } else if (win::ShowWarning(hwnd(), win::WideFromUtf8("Schlüssel löschen bestätigen:") + L"\r\n\n" + shown,
+                                MB_OKCANCEL) == IDOK) {
+      const std::string toDelete = PathManager_->SubPath;
+      const std::string rootName = PathManager_->RootName;
+      const std::optional<ParentAndName> split = SplitParent(current);
+      PathManager_->SetRegPath(split->parent);
+      next = split->parent;
+      std::vector<std::string> names;
+      if (registry.OpenKeyReadOnly("\\" + PathManager_->SubPath)) {
+        names = registry.GetKeyNames();
+        registry.CloseKey();
+      }
+      SortNames(names);
+      if (names.size() > 1) {
+        // The deleted key by its own name: the collation holds some other
+        // names equal to it (é beside e and a combining accent).
+        const auto deleted =
+            FindByName(names, split->name, [](const std::string& name) -> const std::string& { return name; });
+        if (std::optional<std::size_t> n =
+                NeighbourIndex(names.size(), static_cast<std::size_t>(deleted - names.begin()))) {
+          next = split->parent + "\\" + names[*n];
+          PathManager_->SetRegPath(next);
         }
-        SortNames(names);
-        if (names.size() > 1) {
-          // The deleted key by its own name: the collation holds some other
-          // names equal to it (é beside e and a combining accent).
-          std::size_t k = 0;
-          while (k < names.size() && names[k] != split->name) ++k;
-          if (k == names.size()) {
-            k = 0;
-            while (k < names.size() && !SameFolded(names[k], split->name)) ++k;
-          }
-          if (std::optional<std::size_t> n = NeighbourIndex(names.size(), k)) {
-            next = split->parent + "\\" + names[*n];
-            PathManager_->SetRegPath(next);
-          }
-        }
-        registry.DeleteKey("\\" + toDelete);
+      }
+      if (registry.DeleteKey("\\" + toDelete)) {
         ResetRootNode(rootName);
+      } else {
+        // Still there: it stays the current key, its node where it is.
+        failure = KeyNotDeletedText(current, registry.LastError());
+        next = current;
       }
     }
+    GotoRegPath(next);
   }
-  GotoRegPath(next);
+  if (!failure.empty()) win::ShowError(hwnd(), win::WideFromUtf8(failure));
 }
 
 void TfrmRegBrowser::mnuDeleteValueClick() {
@@ -107,17 +115,20 @@ void TfrmRegBrowser::DeleteRegValue(const std::string& name) {
                             win::WideFromUtf8(PathManager_->RegPath);
   if (win::ShowWarning(hwnd(), text, MB_OKCANCEL) != IDOK) return;
   reg::TRegistry registry(PathManager_->RootKey);
-  if (registry.OpenKey("\\" + PathManager_->SubPath, false)) {
-    if (registry.DeleteValue(name)) {
-      // The row of the value that went, found by its exact name.
-      for (std::size_t row = 0; row < rows_.size(); ++row)
-        if (!rows_[row].pinned && rows_[row].text[0] == shownName) {
-          RemoveRow(static_cast<int>(row));
-          break;
-        }
-    }
-    registry.CloseKey();
+  // Opened as it is and never made: a key another program removed
+  // meanwhile stays removed.
+  if (!registry.OpenKey("\\" + PathManager_->SubPath, false) || !registry.DeleteValue(name)) {
+    // The row stays, and the user learns why the value is still there.
+    win::ShowError(hwnd(), win::WideFromUtf8(ValueNotDeletedText(name, PathManager_->RegPath, registry.LastError())));
+    return;
   }
+  registry.CloseKey();
+  // The row of the value that went, found by its exact name.
+  for (std::size_t row = 0; row < rows_.size(); ++row)
+    if (!rows_[row].pinned && rows_[row].text[0] == shownName) {
+      RemoveRow(static_cast<int>(row));
+      break;
+    }
 }
 
 void TfrmRegBrowser::lvPopupMenuPopup() {

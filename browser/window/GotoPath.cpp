@@ -12,34 +12,35 @@
 
 namespace vsk::browser {
 
-bool TfrmRegBrowser::GotoRegPath(const std::string& path) {
+bool TfrmRegBrowser::GotoRegPath(const std::string& path) { return ShowWalk(WalkPath(path)); }
+
+TfrmRegBrowser::PathWalk TfrmRegBrowser::WalkPath(const std::string& path) {
   const std::vector<std::string> parts = SplitRegPath(path);
+  PathWalk walk;
   NodeData* current = topData_.get();
-  NodeData* found = nullptr;
-  bool notFound = false;
-  for (std::size_t i = 0; !notFound && i < parts.size(); ++i) {
-    NodeData* match = nullptr;
-    for (const auto& child : current->children)
-      if (SameAsciiText(child->name, parts[i])) {
-        match = child.get();
-        break;
-      }
-    if (!match) {
-      notFound = true;
-      break;
-    }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto child =
+        FindByName(current->children, parts[i],
+                   [](const std::unique_ptr<NodeData>& node) -> const std::string& { return node->name; });
+    if (child == current->children.end()) return walk;
+    NodeData* match = child->get();
     if (i + 1 < parts.size()) ExpandNode(match);
-    found = current = match;
+    walk.found = current = match;
   }
-  if (found) {
-    ::SendMessageW(tvRegistry_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found->item));
-    ::SendMessageW(tvRegistry_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found->item));
-    ScrollTreeToLabel(found->item);
-    PathManager_->SetRegPath(NodePath(found));
+  walk.whole = true;
+  return walk;
+}
+
+bool TfrmRegBrowser::ShowWalk(const PathWalk& walk) {
+  if (walk.found) {
+    ::SendMessageW(tvRegistry_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(walk.found->item));
+    ::SendMessageW(tvRegistry_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(walk.found->item));
+    ScrollTreeToLabel(walk.found->item);
+    PathManager_->SetRegPath(NodePath(walk.found));
   }
   ShowPathField(PathManager_->RegPath);
-  if (notFound) win::ShowWarning(hwnd(), L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.");
-  return !notFound;
+  if (!walk.whole) win::ShowWarning(hwnd(), L"Fehler: Registry-Pfad. Schlüssel nicht gefunden.");
+  return walk.whole;
 }
 
 void TfrmRegBrowser::ScrollTreeToLabel(HTREEITEM node) {
@@ -102,7 +103,13 @@ void TfrmRegBrowser::edRegPathKeyDown(UINT key) {
   const std::string typed = win::Utf8WindowText(edRegPath_);
   ::UpdateWindow(hwnd());
   UpdateLock lock(tvRegistry_, treeUpdates_);
-  if (GotoRegPath(TypedPathToBrowserPath(typed))) {
+  // A key's name may end in blanks: the path as typed first, and without the
+  // blanks around it only when no key is named so.
+  const std::string asTyped = TypedPathToBrowserPath(typed, TypedBlanks::kKept);
+  const std::string trimmed = TypedPathToBrowserPath(typed);
+  PathWalk walk = WalkPath(asTyped);
+  if (!walk.whole && trimmed != asTyped) walk = WalkPath(trimmed);
+  if (ShowWalk(walk)) {
     ::SetFocus(tvRegistry_);
   } else {  // the caret after the part that was found, to go on from there
     ::SendMessageW(edRegPath_, EM_SETSEL, pathShown_.size(), pathShown_.size());

@@ -196,6 +196,16 @@ class TfrmRegBrowser final : public win::Window {
     std::vector<std::unique_ptr<NodeData>> children;
   };
 
+  // Going to a path: the walk down the tree, which expands the nodes on the
+  // way, and then showing where it ended (selected, in the path field, and
+  // the warning when it did not get to the end).
+  struct PathWalk {
+    NodeData* found = nullptr;  // the deepest node of the path found
+    bool whole = false;         // every part of the path found
+  };
+  PathWalk WalkPath(const std::string& path);
+  bool ShowWalk(const PathWalk& walk);
+
   void CreateControls();
   void CreateMenus();
   void Layout();

@@ -26,22 +26,33 @@ TEST_F(TRegistryTest, KeyExistsOpensForReadingOnly) {
   struct Case {
     const char* key;
     bool exists;
+    Status why;  // the code LastError gives then
   } cases[] = {
-      {"Software\\Test\\A", true},        {"\\Software\\Test\\C", true},      // read-only still exists
-      {"Software\\Test\\NoNotify", true}, {"Software\\Test\\Hidden", false},  // readable only in backup mode
-      {"Software\\Test\\Missing", false}, {"", true},
+      {"Software\\Test\\A", true, kSuccess},
+      {"\\Software\\Test\\C", true, kSuccess},  // read-only still exists
+      {"Software\\Test\\NoNotify", true, kSuccess},
+      {"Software\\Test\\Hidden", false, kAccessDenied},  // readable only in backup mode
+      {"Software\\Test\\Missing", false, kFileNotFound},
+      {"", true, kSuccess},
   };
-  for (const Case& c : cases) EXPECT_EQ(r.KeyExists(c.key), c.exists) << c.key;
+  for (const Case& c : cases) {
+    EXPECT_EQ(r.KeyExists(c.key), c.exists) << c.key;
+    EXPECT_EQ(r.LastError(), c.why) << c.key;
+  }
   EXPECT_FALSE(reg.Exists("HKCU\\Software\\Test\\Missing"));
 }
 
 TEST_F(TRegistryTest, DeletesLeavesOnly) {
   TRegistry r(kCurrentUser);
   EXPECT_FALSE(r.DeleteKey("Software\\Test\\B"));  // has a sub key
+  EXPECT_EQ(r.LastError(), kAccessDenied);
   EXPECT_TRUE(reg.Exists("HKCU\\Software\\Test\\B\\Child"));
   EXPECT_FALSE(r.DeleteKey("Software\\Test\\C"));  // its rights refuse deletion
+  EXPECT_EQ(r.LastError(), kAccessDenied);
   EXPECT_FALSE(r.DeleteKey("Software\\Test\\Missing"));
+  EXPECT_EQ(r.LastError(), kFileNotFound);
   EXPECT_TRUE(r.DeleteKey("Software\\Test\\A"));
+  EXPECT_EQ(r.LastError(), kSuccess);
   EXPECT_FALSE(reg.Exists("HKCU\\Software\\Test\\A"));
   ASSERT_TRUE(r.OpenKey("Software\\Test", false));
   EXPECT_FALSE(r.DeleteKey(""));  // never the open key or the root itself
@@ -55,11 +66,17 @@ TEST_F(TRegistryTest, DeleteValueWorksOnTheOpenKey) {
   reg.SetDword("HKCU\\Software\\Test\\C", "v", 1);
   TRegistry r;
   EXPECT_FALSE(r.DeleteValue("v"));  // no key open
+  EXPECT_EQ(r.LastError(), kInvalidHandle);
   ASSERT_TRUE(r.OpenKey("Software\\Test\\A", false));
   EXPECT_TRUE(r.DeleteValue("v"));
   EXPECT_FALSE(r.DeleteValue("v"));
+  EXPECT_EQ(r.LastError(), kFileNotFound);
   EXPECT_FALSE(reg.ReadValue("HKCU\\Software\\Test\\A", "v"));
   EXPECT_FALSE(r.OpenKey("\\Software\\Test\\C", false));  // ordinary rights: full access refused
+  EXPECT_EQ(r.LastError(), kAccessDenied);
+  EXPECT_FALSE(r.OpenKey("\\Software\\Test\\Gone", false));
+  EXPECT_EQ(r.LastError(), kFileNotFound);
+  EXPECT_FALSE(reg.Exists("HKCU\\Software\\Test\\Gone")) << "opened, never made";
   ASSERT_TRUE(r.OpenKeyReadOnly("\\Software\\Test\\C"));
   EXPECT_EQ(r.CurrentPath(), "Software\\Test\\C");
   EXPECT_FALSE(r.DeleteValue("v"));

@@ -44,6 +44,16 @@ TEST(Text, NamesOfEveryKindGoToUtf8AndBackExactly) {
       {"a high surrogate before a letter", u"\xD800z", "\xED\xA0\x80z"},
       {"the pair the wrong way round", u"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD"},
       {"the last characters of the plane", u"\uFFFD\uFFFF", "\xEF\xBF\xBD\xEF\xBF\xBF"},
+      // At the edges of the low surrogates: only D800..DBFF before DC00..DFFF
+      // make a pair; anything else stays two units of its own.
+      {"a high surrogate before the unit after the low ones", u"\xD800\xE000", "\xED\xA0\x80\xEE\x80\x80"},
+      {"a high surrogate before the unit before the low ones", u"\xDBFF\xDBFF", "\xED\xAF\xBF\xED\xAF\xBF"},
+      {"the unit before the high ones before a low one", u"\xD7FF\xDC00", "\xED\x9F\xBF\xED\xB0\x80"},
+      {"two low surrogates", u"\xDC00\xDC00", "\xED\xB0\x80\xED\xB0\x80"},
+      {"the first pair", u"\xD800\xDC00", "\xF0\x90\x80\x80"},
+      {"the last characters of one and two bytes", u"\u007F\u07FF", "\x7F\xDF\xBF"},
+      {"the first characters of two and three bytes", u"\u0080\u0800", "\xC2\x80\xE0\xA0\x80"},
+      {"the last pair", u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},
       {"nothing", u"", ""},
   };
   for (const Case& c : cases) {
@@ -85,6 +95,10 @@ TEST(Text, BytesThatAreNoUtf8BecomeReplacementCharacters) {
       {"an overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
       {"an overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
       {"beyond the last code point", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"an overlong four-byte form", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a lead byte of no sequence", "\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a sequence cut short by the end", "\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},
+      {"lead bytes before letters", "\xC3x\xE2\x82y", u"\uFFFDx\uFFFD\uFFFDy"},
       {"a Windows-1252 umlaut", "Schl\xFCssel", u"Schl\uFFFDssel"},
   };
   for (const Case& c : cases) {
@@ -130,6 +144,66 @@ TEST(Text, TheFoldingTableHoldsTheRegistrysLetterPairsOnly) {
   }
 }
 
+std::string Utf8Of(char16_t unit) { return Utf8FromUtf16(std::u16string_view(&unit, 1)); }
+
+// Every letter pair the registry folds, through the functions names are
+// compared with (the search's part and whole match, the path field, the
+// bookmarks): each letter finds its partner, alone and inside a name, both
+// ways round. The pairs at the edges of the scripts' ranges are named here
+// as well, so that one the table loses is missed.
+TEST(Text, EveryLetterPairFoldsBothWaysWhereverNamesAreCompared) {
+  struct Edge {
+    const char* script;
+    char16_t small, capital;
+  } edges[] = {
+      {"Latin-1", u'\u00e0', u'\u00c0'},
+      {"Latin-1", u'\u00fe', u'\u00de'},
+      {"Latin-1", u'\u00ff', u'\u0178'},
+      {"Greek", u'\u03ac', u'\u0386'},
+      {"Greek", u'\u03b1', u'\u0391'},
+      {"Greek", u'\u03ce', u'\u038f'},
+      {"Cyrillic", u'\u0430', u'\u0410'},
+      {"Cyrillic", u'\u044f', u'\u042f'},
+      {"Cyrillic", u'\u0450', u'\u0400'},
+      {"Cyrillic", u'\u045f', u'\u040f'},
+      {"Armenian", u'\u0561', u'\u0531'},
+      {"Armenian", u'\u0586', u'\u0556'},
+      {"Georgian", u'\u10d0', u'\u1c90'},
+      {"Georgian", u'\u10fa', u'\u1cba'},
+      {"Georgian", u'\u10fd', u'\u1cbd'},
+      {"Georgian", u'\u10ff', u'\u1cbf'},
+      {"Greek with breathings", u'\u1f00', u'\u1f08'},
+      {"Greek with breathings", u'\u1f07', u'\u1f0f'},
+      {"Greek with breathings", u'\u1f57', u'\u1f5f'},
+      {"Greek with breathings", u'\u1fa7', u'\u1faf'},
+      {"Greek with breathings", u'\u1fe5', u'\u1fec'},
+      {"Greek with breathings", u'\u1ff3', u'\u1ffc'},
+      {"Glagolitic", u'\u2c30', u'\u2c00'},
+      {"Glagolitic", u'\u2c5f', u'\u2c2f'},
+      {"Cherokee", u'\uab70', u'\u13a0'},
+      {"Cherokee", u'\uabbf', u'\u13ef'},
+      {"fullwidth", u'\uff41', u'\uff21'},
+      {"fullwidth", u'\uff5a', u'\uff3a'},
+  };
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(std::string(e.script) + " " + Hex(Utf8Of(e.small)));
+    EXPECT_TRUE(SameFolded(Utf8Of(e.small), Utf8Of(e.capital)));
+    EXPECT_TRUE(ContainsFolded("x" + Utf8Of(e.capital) + "y", Utf8Of(e.small)));
+  }
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    const auto small = static_cast<char16_t>(u);
+    const char16_t capital = UpperUnit(small);
+    if (capital == small) continue;
+    const std::string s = Utf8Of(small), c = Utf8Of(capital);
+    SCOPED_TRACE(Hex(s) + " / " + Hex(c));
+    ASSERT_TRUE(SameFolded(s, c));
+    ASSERT_TRUE(SameFolded("Name " + c, "NAME " + s));
+    ASSERT_EQ(FoldCase("<" + s + ">"), "<" + c + ">");
+    ASSERT_TRUE(ContainsFolded("<" + s + ">", c));
+    ASSERT_TRUE(ContainsFolded("<" + c + ">", s));
+  }
+}
+
 TEST(Text, NamesCompareAsTheRegistryComparesThem) {
   struct Case {
     std::string a, b;
@@ -143,6 +217,8 @@ TEST(Text, NamesCompareAsTheRegistryComparesThem) {
       {"Łukasz", "Lukasz", false},
       {"\xC3\xA9", "e\xCC\x81", false},  // é, and e with a combining accent
       {"Straße", "STRASSE", false},
+      {"Σ", "σ", true},
+      {"Σ", "ς", false},  // the final sigma has no capital of its own
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
       {"\xED\xA0\xBD", "\xED\xA0\xBE", false},  // two lone surrogates
       {"abc", "abcd", false},
@@ -178,7 +254,6 @@ TEST(Text, AsciiFoldingLeavesEveryOtherLetterAlone) {
   EXPECT_FALSE(SameAsciiText("привет", "ПРИВЕТ"));
   EXPECT_FALSE(SameAsciiText("ab", "abc"));
   EXPECT_FALSE(SameAsciiText("[", "{"));  // only letters fold
-  EXPECT_EQ(UpperAscii("hkcu\\Schlüssel [x] привет"), "HKCU\\SCHLüSSEL [X] привет");
 }
 
 // String data as the registry keeps them: UTF-16 units, the lowest byte

@@ -28,6 +28,7 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint8_t> b) { return 
 //     Paths             Temp="C:\Temp", Quote=say "hi", Q=REG_QWORD, Expand=REG_EXPAND_SZ "C:\Temp",
 //                       Dword=REG_DWORD "AAAA", Zero=REG_SZ of no bytes
 //     Run               (no values)
+//     Shell             Verb=REG_SZ "Directory\ContextMenus\MenuPowerShell"
 //     Runtime           A=REG_SZ "one", B=REG_DWORD 7, C=REG_BINARY
 //     Secret            key information refused (5); holds RunHidden
 class ExRegistryWalk : public ::testing::Test {
@@ -48,6 +49,7 @@ class ExRegistryWalk : public ::testing::Test {
     r.SetValue("HKCU\\Software\\Paths", "Dword", kRegDword, Bytes({'A', 'A', 'A', 'A'}));
     r.SetValue("HKCU\\Software\\Paths", "Zero", kRegSz, {});
     r.CreateKey("HKCU\\Software\\Run");
+    r.SetString("HKCU\\Software\\Shell", "Verb", "Directory\\ContextMenus\\MenuPowerShell");
     r.SetString("HKCU\\Software\\Runtime", "A", "one");
     r.SetDword("HKCU\\Software\\Runtime", "B", 7);
     r.SetValue("HKCU\\Software\\Runtime", "C", kRegBinary, Bytes({1, 2}));
@@ -93,7 +95,26 @@ const WalkCase kWalkCases[] = {
      "c:\\\\temp",
      false,
      {Row("REG_SZ", "Software\\Paths", "Temp", "C:\\\\Temp")}},
-    {"SingleBackslashDoesNotMatchEscapedData", sfStringData, "C:\\TEMP", false, {}},
+    // The data are found as the registry holds them, too, and shown escaped.
+    {"SingleBackslashMatchesTheDataAsHeld",
+     sfStringData,
+     "C:\\TEMP",
+     false,
+     {Row("REG_SZ", "Software\\Paths", "Temp", "C:\\\\Temp")}},
+    {"APathAsHeld",
+     sfStringData,
+     "directory\\contextmenus",
+     false,
+     {Row("REG_SZ", "Software\\Shell", "Verb", "Directory\\\\ContextMenus\\\\MenuPowerShell")}},
+    {"APathEscaped",
+     sfStringData,
+     "Directory\\\\ContextMenus",
+     false,
+     {Row("REG_SZ", "Software\\Shell", "Verb", "Directory\\\\ContextMenus\\\\MenuPowerShell")}},
+    {"AMixOfBothSpellingsFindsNothing", sfStringData, "Directory\\ContextMenus\\\\Menu", false, {}},
+    {"WholeDataAsHeld", sfStringData, "c:\\temp", true, {Row("REG_SZ", "Software\\Paths", "Temp", "C:\\\\Temp")}},
+    {"WholeDataEscaped", sfStringData, "c:\\\\temp", true, {Row("REG_SZ", "Software\\Paths", "Temp", "C:\\\\Temp")}},
+    {"QuotesAsHeld", sfStringData, "\"HI\"", false, {Row("REG_SZ", "Software\\Paths", "Quote", "say \\\"hi\\\"")}},
     {"QuotesAreEscapedToo",
      sfStringData,
      "\\\"HI\\\"",
@@ -114,7 +135,7 @@ const WalkCase kWalkCases[] = {
     {"QwordRowHasAnEmptyType", sfValueNames, "q", true, {Row("", "Software\\Paths", "Q")}},
     {"WholeMatchIgnoresAsciiCase", sfStringData, "ABC", true, {Row("REG_SZ", "Software\\Case", "abc", "abc")}},
     {"PartMatchFoldsUmlauts", sfStringData, "äpfel", false, {Row("REG_SZ", "Software\\Case", "Umlaut", "Äpfel")}},
-    {"WholeMatchKeepsUmlautsApart", sfStringData, "äpfel", true, {}},
+    {"WholeMatchFoldsUmlauts", sfStringData, "äpfel", true, {Row("REG_SZ", "Software\\Case", "Umlaut", "Äpfel")}},
     {"EmptyStringNeverMatchesInPartMode", sfStringData, "", false, {}},
     {"EmptyStringMatchesWholeEmptyText", sfStringData, "", true, {Row("REG_SZ", "Software\\Paths", "Zero")}},
     {"WholeEmptyValueNameFindsDefaultsAndValuelessKeys",
@@ -185,6 +206,8 @@ TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
   reg.SetString("HKCU\\Welt\\Привет", "Gruß", "Привет мир");
   reg.CreateKey("HKCU\\Welt\\Łukasz");
   reg.CreateKey("HKCU\\Welt\\Lukasz");
+  reg.CreateKey("HKCU\\Welt\\σ");
+  reg.SetString("HKCU\\Welt\\Griechisch", "σοφία", "Weisheit");
   reg.SetString("HKCU\\Welt\\Sprachen", "中文", "中文软件");
   reg.SetString("HKCU\\Welt\\Sprachen", "\U0001F600", "e\xCC\x81");
   reg.CreateKey("HKCU\\Welt\\Lang\\" + cyr255);
@@ -203,7 +226,10 @@ TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
       {"a Chinese value name", sfValueNames, "中文", false, {Row("REG_SZ", "Welt\\Sprachen", "中文")}},
       {"an emoji, whole", sfValueNames, "\U0001F600", true, {Row("REG_SZ", "Welt\\Sprachen", "\U0001F600")}},
       {"a combining accent is no precomposed é", sfStringData, "\xC3\xA9", false, {}},
-      {"the whole match folds ASCII letters only", sfKeyNames, "привет", true, {}},
+      {"the whole match folds every script", sfKeyNames, "привет", true, {Row("REG_SZ", "Welt\\Привет", "Gruß")}},
+      {"a capital sigma, whole", sfKeyNames, "Σ", true, {Row("REG_NONE", "Welt\\σ", "")}},
+      {"no final sigma, whole", sfKeyNames, "ς", true, {}},
+      {"Greek with an accent, whole", sfValueNames, "ΣΟΦΊΑ", true, {Row("REG_SZ", "Welt\\Griechisch", "σοφία")}},
       {"long names counted in characters",
        sfKeyNames | sfLongKeyNames,
        "",
@@ -218,6 +244,20 @@ TEST_F(ExRegistryWalk, NamesAndDataOfEveryScriptAreFoundAsTheyAre) {
     ex.Search(c.text, c.flags, c.whole, "Welt");
     EXPECT_EQ(rows, c.expected);
   }
+  EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+// A value or a sub key whose enumeration fails is left out; the key's
+// other values and sub keys are walked all the same.
+TEST_F(ExRegistryWalk, AValueOrSubKeyWhoseEnumerationFailsIsLeftOutAndTheRestIsWalked) {
+  for (const char* v : {"A", "B", "C"}) reg.SetString("HKCU\\Enum\\Key", v, "x");
+  for (const char* k : {"KeyX", "KeyY", "KeyZ"}) reg.CreateKey(std::string("HKCU\\Enum\\Key\\") + k);
+  reg.FailOn(MemoryRegistry::Op::EnumValue, "HKCU\\Enum\\Key", kInvalidParameter, MemoryRegistry::Times::Once);
+  reg.FailOn(MemoryRegistry::Op::EnumKey, "HKCU\\Enum\\Key", kInvalidParameter, MemoryRegistry::Times::Once);
+  ex.Search("key", sfKeyNames, false, "Enum");
+  EXPECT_EQ(rows,
+            (std::vector<TResultRow>{Row("REG_SZ", "Enum\\Key", "B"), Row("REG_SZ", "Enum\\Key", "C"),
+                                     Row("REG_NONE", "Enum\\Key\\KeyY", ""), Row("REG_NONE", "Enum\\Key\\KeyZ", "")}));
   EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -238,6 +239,87 @@ TEST_F(SearchInTheRegistry, AHitOfAnyScriptShowsItsOwnKeyAndValueRow) {
     wchar_t name[64] = {};
     ListView_GetItemText(values, selected, 0, name, 64);
     EXPECT_EQ(std::wstring(name), c.value);
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The search window on the real registry: string data are found as the
+// registry holds them and in the escaped form the list shows them in, and
+// the whole match, like the part match, takes a name or a datum in any
+// letter case of its script.
+TEST_F(SearchInTheRegistry, DataAsHeldAndWholeNamesInAnyLetterCaseAreFound) {
+  const std::wstring sub = L"Software\\vsk-tests\\search-fold-" + std::to_wstring(::GetCurrentProcessId());
+  auto set = [&](const std::wstring& key, const std::wstring& name, const std::wstring& text) {
+    const std::wstring path = sub + L"\\" + key;
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), REG_SZ, text.c_str(),
+                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  };
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, sub.c_str());
+  struct Cleanup {
+    std::wstring key;
+    ~Cleanup() {
+      ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+      ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\vsk-tests");  // only when empty
+    }
+  } cleanup{sub};
+  set(L"Shell", L"Verb", L"Directory\\ContextMenus\\MenuPowerShell");
+  set(L"Shell", L"Anders", L"Directory\\Background");
+  set(L"\u041f\u0440\u0438\u0432\u0435\u0442", L"\u041f\u0440\u0438\u0432\u0435\u0442", L"mir");  // Привет
+  set(L"\u041f\u0440\u0438\u0432\u0435\u0442", L"\u03c3", L"\u03a3\u03bf\u03c6\u03af\u03b1");     // σ = Σοφία
+
+  ASSERT_NO_FATAL_FAILURE(Open(SW_HIDE));
+  ASSERT_TRUE(main.GotoRegPath("HKCU\\" + win::Utf8FromWide(sub)));
+  search->SetSelectedKey([this] { return main.SelectedKeyPath(); });
+  ::SendMessageW(search->Control(F::idCmbKeys), CB_SETCURSEL, kSelectedKeyEntry, 0);
+  const std::wstring key = L"|HKEY_CURRENT_USER|" + sub + L"\\";
+  const std::wstring privet = L"\u041f\u0440\u0438\u0432\u0435\u0442";
+  const std::wstring verb = L"REG_SZ" + key + L"Shell|Verb|Directory\\\\ContextMenus\\\\MenuPowerShell";
+  struct Case {
+    std::wstring text;
+    std::vector<int> options;
+    bool whole;
+    std::vector<std::wstring> rows;  // Typ|Root|Schlüssel|Wert|Daten
+  } cases[] = {
+      {L"Directory\\ContextMenus", {F::idCheckBox3}, false, {verb}},
+      {L"directory\\\\contextmenus", {F::idCheckBox3}, false, {verb}},
+      {L"DIRECTORY\\CONTEXTMENUS\\MENUPOWERSHELL", {F::idCheckBox3}, true, {verb}},
+      {L"Directory\\\\ContextMenus\\\\MenuPowerShell", {F::idCheckBox3}, true, {verb}},
+      {L"\u043f\u0440\u0438\u0432\u0435\u0442",  // привет
+       {F::idCheckBox1, F::idCheckBox2},
+       true,
+       {L"REG_SZ" + key + privet + L"|" + privet + L"|", L"REG_SZ" + key + privet + L"|\u03c3|"}},
+      {L"\u03a3", {F::idCheckBox2}, true, {L"REG_SZ" + key + privet + L"|\u03c3|"}},  // Σ finds σ
+      {L"\u03c3\u03bf\u03c6\u0390\u03b1", {F::idCheckBox3}, true, {}},                // ΐ is no ί
+      {L"\u03c3\u039f\u03a6\u038a\u0391",
+       {F::idCheckBox3},
+       true,
+       {L"REG_SZ" + key + privet + L"|\u03c3|\u03a3\u03bf\u03c6\u03af\u03b1"}},
+  };
+  HWND list = search->Control(F::idListView1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(win::Utf8FromWide(c.text));
+    for (int id : {F::idCheckBox1, F::idCheckBox2, F::idCheckBox3})
+      ::SendMessageW(search->Control(id), BM_SETCHECK,
+                     std::count(c.options.begin(), c.options.end(), id) ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(search->Control(F::idCheckBox4), BM_SETCHECK, c.whole ? BST_CHECKED : BST_UNCHECKED, 0);
+    search->CheckBox1Click();
+    ::SetWindowTextW(search->Control(F::idEdtSearch), c.text.c_str());
+    ASSERT_TRUE(SearchToTheEnd());
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+      std::wstring line;
+      for (int column = 0; column < 5; ++column) {
+        wchar_t buf[512] = {};
+        ListView_GetItemText(list, i, column, buf, 512);
+        line += std::wstring(column ? L"|" : L"") + buf;
+      }
+      rows.push_back(line);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::wstring> expected = c.rows;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
   }
   EXPECT_TRUE(ui.boxes.empty());
 }

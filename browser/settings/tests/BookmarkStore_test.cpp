@@ -54,8 +54,30 @@ TEST_F(BookmarkStoreTest, LoadReadsPathsOfAnyLengthAndScriptWholeAndIgnoresTheTy
   registry.SetValue(kFull, "Key1", reg::kRegBinary, {'H', 0, 'K', 0, 'U', 0, 0, 0, 'z', 0});
   registry.SetString(kFull, "Key2", std::string(kLongestBookmark, 'y'));  // no key path is that long
   registry.SetString(kFull, "Key3", "HKCU\\Łukasz\\\U0001F600");
+  // The longest read: with its zero, kLongestBookmark characters.
+  const std::string longest = "HKCU\\" + std::string(kLongestBookmark - 6, 'z');
+  registry.SetString(kFull, "Key4", longest);
   auto list = store.Load();
-  EXPECT_EQ(list, (std::vector<std::string>{deep, "HKU", "HKCU\\Łukasz\\\U0001F600"}));
+  EXPECT_EQ(list, (std::vector<std::string>{deep, "HKU", "HKCU\\Łukasz\\\U0001F600", longest}));
+}
+
+// Paths of one key in other letter case, stored by versions that folded
+// only a..z: the newer one loads, the other is left out and goes at the next
+// save. Paths the registry holds apart both stay.
+TEST_F(BookmarkStoreTest, APathStoredTwiceInOtherLetterCaseLoadsOnce) {
+  registry.SetString(kFull, "Key0", "HKCU\\Software\\привет");
+  registry.SetString(kFull, "Key1", "HKCU\\Software\\Lukasz");
+  registry.SetString(kFull, "Key2", "HKCU\\Software\\Привет");
+  registry.SetString(kFull, "Key3", "HKCU\\Software\\Łukasz");
+  registry.SetString(kFull, "Key4", "hkcu\\SOFTWARE\\ŁUKASZ");
+  registry.SetString(kFull, "Key5", "HKCU\\Software\\Σοφία");
+  registry.SetString(kFull, "Key7", "HKCU\\Software\\σοφία");
+  const std::vector<std::string> once = {"HKCU\\Software\\привет", "HKCU\\Software\\Lukasz", "HKCU\\Software\\Łukasz",
+                                         "HKCU\\Software\\Σοφία"};
+  EXPECT_EQ(store.Load(), once);
+  store.Save(store.Load());
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Key0", "Key1", "Key2", "Key3"}));
+  EXPECT_EQ(store.Load(), once);
 }
 
 TEST_F(BookmarkStoreTest, SaveKeepsEightSkipsEmptyAndCountsOnlyGoodWrites) {
@@ -68,6 +90,12 @@ TEST_F(BookmarkStoreTest, SaveKeepsEightSkipsEmptyAndCountsOnlyGoodWrites) {
   std::vector<std::string> expected = {"HKCU\\P1", "HKCU\\P2", "HKCU\\P4", "HKCU\\P5",
                                        "HKCU\\P6", "HKCU\\P7", "HKCU\\P8", "HKCU\\P9"};
   EXPECT_EQ(store.Load(), expected);
+  // Nine that can all be written: the ninth is not.
+  list.resize(9);
+  list[3] = "HKCU\\P3";
+  store.Save(list);
+  EXPECT_TRUE(registry.ReadValue(kFull, "Key7"));
+  EXPECT_FALSE(registry.ReadValue(kFull, "Key8")) << "eight values at the most";
 }
 
 TEST_F(BookmarkStoreTest, UncreatableKeyStoresNothing) {

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "browser/registry/unitEXRegistry.h"
+
 namespace vsk::browser {
 namespace {
 
@@ -124,6 +126,54 @@ TEST(TypedPathToBrowserPath, TakesEveryFormOfRootAndDropsTrailingBackslashes) {
       {"\\", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(TypedPathToBrowserPath(c.typed), c.path) << c.typed;
+}
+
+// The path as typed keeps the blanks around it, which may belong to a key's
+// name; the rest is read as for the trimmed path.
+TEST(TypedPathToBrowserPath, KeepsTheBlanksAroundAPathAsTyped) {
+  struct Case {
+    const char* typed;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"HKCU\\Scripts\\trail  ", "HKCU\\Scripts\\trail  "},
+      {"HKEY_CURRENT_USER\\Scripts\\trail  \\", "HKCU\\Scripts\\trail  "},
+      {" HKCU\\x\t\r\n", " HKCU\\x\t\r\n"},
+      {"hkey_users\\.DEFAULT", "HKU\\.DEFAULT"},
+      {"   ", "   "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypedPathToBrowserPath(c.typed, TypedBlanks::kKept), c.path) << c.typed;
+}
+
+// Names as the tree holds them, among them pairs the registry of this
+// machine folds alike (Привет and привет stand side by side only where
+// a registry folds fewer letters) and pairs it keeps apart.
+TEST(FindByName, TakesTheExactSpellingElseTheFirstTheRegistryHoldsForTheSame) {
+  const std::vector<std::string> names = {"Lukasz", "Łukasz", "Привет", "привет", "é", "e\xCC\x81", "σ", "trail  "};
+  struct Case {
+    const char* wanted;
+    std::size_t found;  // names.size(): none
+  } cases[] = {
+      {"привет", 3},    {"Привет", 2}, {"ПРИВЕТ", 2}, {"пРИВЕТ", 2}, {"łukasz", 1},  {"LUKASZ", 0}, {"É", 4},
+      {"E\xCC\x81", 5}, {"Σ", 6},      {"ς", 8},      {"trail", 8},  {"TRAIL  ", 7}, {"", 8},
+  };
+  for (const Case& c : cases) {
+    const auto it = FindByName(names, c.wanted, [](const std::string& name) -> const std::string& { return name; });
+    EXPECT_EQ(static_cast<std::size_t>(it - names.begin()), c.found) << c.wanted;
+  }
+}
+
+TEST(KeyNotDeletedText, NamesTheKeyOrValueAndTheSystemsReason) {
+  // The system's own text, without its line break; the code alone for a
+  // code the system has no text for.
+  const std::string system = reg::SystemErrorText(5);
+  ASSERT_NE(system.find_last_of("\r\n"), std::string::npos);
+  EXPECT_EQ(RegistryFailureText(5), "Fehler 5: " + system.substr(0, system.find_last_not_of("\r\n") + 1));
+  EXPECT_EQ(RegistryFailureText(99999), "Fehler 99999");
+  EXPECT_EQ(KeyNotDeletedText("HKCU\\Software\\Привет", 99999),
+            "Schlüssel konnte nicht gelöscht werden:\r\n\nHKCU\\Software\\Привет\r\n\nFehler 99999");
+  EXPECT_EQ(ValueNotDeletedText("Wert", "HKCU\\Software", 99999),
+            "Wert konnte nicht gelöscht werden: Wert\r\n\nvon :\r\n\nHKCU\\Software\r\n\nFehler 99999");
 }
 
 TEST(LongRootPath, NamesTheRootByItsLongName) {

@@ -18,12 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "browser/registry/NTReg.h"
 #include "browser/registry/RegistryApi.h"
 #include "browser/registry/unitEXRegistry.h"
 #include "browser/registry/testing/ForwardingRegistry.h"
+#include "browser/registry/testing/MemoryRegistry.h"
 #include "browser/registry/testing/UnicodeFixture.h"
 #include "browser/registry/testing/WideNames.h"
 #include "browser/settings/FormStorage.h"
+#include "browser/settings/SettingsKey.h"
 #include "browser/settings/ajAlterMenu.h"
 #include "browser/settings/ajRecentKeys.h"
 #include "browser/settings/testing/SettingsAside.h"
@@ -369,6 +372,40 @@ class BrowserTest : public ::testing::Test {
     ::SendMessageW(control, WM_KEYDOWN, vk, 1);
     if (character) ::SendMessageW(control, WM_CHAR, character, 1);
     ::SendMessageW(control, WM_KEYUP, vk, 0xC0000001);
+  }
+  // A path typed or pasted into the path field in place of what it shows.
+  void PutInPathField(const std::string& path, bool paste) {
+    HWND field = form_.edRegPath();
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    if (paste) {
+      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(path)));
+      ::SendMessageW(field, WM_PASTE, 0, 0);
+    } else {
+      Type(field, win::WideFromUtf8(path));
+    }
+  }
+  // A path typed (or pasted) into the path field from the root key HKCU
+  // on, and Enter; then the key selected (below the test key), the path
+  // field written as the nodes are, the focus and the boxes.
+  struct TypedCase {
+    std::string typed;
+    bool paste;
+    std::string selected;  // below the test key
+    bool warned;
+  };
+  void ExpectEnteredPath(const TypedCase& c) {
+    SCOPED_TRACE("[" + c.typed + "]");
+    ASSERT_TRUE(form_.GotoRegPath("HKCU"));
+    ui_.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(PutInPathField(c.typed, c.paste));
+    HWND field = form_.edRegPath();
+    Press(field, VK_RETURN, L'\r');
+    ASSERT_NE(Node(key_.Path(c.selected)), nullptr);
+    EXPECT_EQ(Selected(), Node(key_.Path(c.selected)));
+    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.selected)));
+    EXPECT_EQ(::GetFocus(), c.warned ? field : tree());
+    ASSERT_EQ(ui_.boxes.size(), c.warned ? 1u : 0u);
   }
   static bool PutOnClipboard(const std::wstring& text) {
     if (!::OpenClipboard(nullptr)) return false;
@@ -1423,6 +1460,85 @@ TEST_F(BrowserTest, CtrlCCopiesTheKeysLongPathInTheTreeAndTheSelectedRowsInTheLi
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+// The reason the box after a deletion that did not take place gives: the
+// code and the system's own text for it.
+std::wstring Reason(DWORD code) {
+  wchar_t* text = nullptr;
+  ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                   code, 0x0400, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::wstring reason = L"Fehler " + std::to_wstring(code);
+  if (text) {
+    std::wstring system = text;
+    ::LocalFree(text);
+    system.erase(system.find_last_not_of(L"\r\n ") + 1);
+    reason += L": " + system;
+  }
+  return reason;
+}
+std::wstring KeyNotDeleted(const std::string& path, DWORD code) {
+  return L"Schlüssel konnte nicht gelöscht werden:\r\n\n" + win::WideFromUtf8(path) + L"\r\n\n" + Reason(code);
+}
+std::wstring ValueNotDeleted(const std::wstring& name, const std::string& path, DWORD code) {
+  return L"Wert konnte nicht gelöscht werden: " + name + L"\r\n\nvon :\r\n\n" + win::WideFromUtf8(path) + L"\r\n\n" +
+         Reason(code);
+}
+
+// Another program removed the value, the key of the value, or the key, while
+// the window showed it: Del tells the user so, with the system's reason,
+// makes nothing and leaves the row and the node where they are.
+TEST_F(BrowserTest, DeletingWhatAnotherProgramRemovedSaysSoAndMakesNothing) {
+  struct Case {
+    const char* what;
+    std::string key;      // below the test key: the key shown
+    std::wstring value;   // the row deleted; empty: the key itself
+    std::string removed;  // what the other program removes
+    bool asked;           // the question comes first
+    std::wstring box;
+  };
+  const Case cases[] = {
+      {"a value", "Ziel", L"weg", "", true, ValueNotDeleted(L"weg", key_.Path("Ziel"), ERROR_FILE_NOT_FOUND)},
+      {"the key of a value", "Blatt", L"weg", "Blatt", true,
+       ValueNotDeleted(L"weg", key_.Path("Blatt"), ERROR_FILE_NOT_FOUND)},
+      {"a key", "Ast", L"", "Ast", false, KeyNotDeleted(key_.Path("Ast"), ERROR_FILE_NOT_FOUND)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    key_.SetString(c.key, "weg", "x");
+    key_.SetString(c.key, "bleibt", "y");
+    key_.Create("Nachbar");
+    form_.mnuRefreshClick();
+    ASSERT_TRUE(form_.GotoRegPath(key_.Path(c.key)));
+    ASSERT_NE(RowOf(L"weg"), -1);
+    if (c.removed.empty()) {
+      ASSERT_EQ(::RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.WideSub(c.key).c_str(), L"weg"), ERROR_SUCCESS);
+    } else {
+      ASSERT_EQ(::RegDeleteTreeW(HKEY_CURRENT_USER, key_.WideSub(c.removed).c_str()), ERROR_SUCCESS);
+    }
+    const std::vector<std::wstring> keysBefore = WideSubKeys(key_.WideSub());
+    const FILETIME before = LastWriteTime(key_.WideSub());
+    ui_.boxes.clear();
+    if (c.value.empty()) {
+      ::SetFocus(tree());
+      Press(tree(), VK_DELETE);
+    } else {
+      ::SetFocus(form_.lvRegistry());
+      SelectRows({c.value});
+      Press(form_.lvRegistry(), VK_DELETE);
+    }
+    ASSERT_EQ(ui_.boxes.size(), c.asked ? 2u : 1u);
+    const win::test::ShownBox& box = ui_.boxes.back();
+    EXPECT_EQ(box.text, c.box);
+    EXPECT_TRUE(box.type & MB_ICONERROR);
+    EXPECT_EQ(Selected(), Node(key_.Path(c.key))) << "the node stays";
+    EXPECT_EQ(PathField(), win::WideFromUtf8(key_.Path(c.key)));
+    EXPECT_NE(RowOf(L"weg"), -1) << "the row stays";
+    EXPECT_EQ(WideSubKeys(key_.WideSub()), keysBefore) << "nothing made, nothing else deleted";
+    EXPECT_TRUE(SameTime(LastWriteTime(key_.WideSub()), before));
+    EXPECT_FALSE(key_.HasValue(c.key, "weg"));
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key_.WideSub(c.key).c_str());
+  }
+}
+
 // Windows moves the selection to a node that collapses around it, and
 // tells the window so; this tree view, under the window's own procedure,
 // does the same, as a tree view may.
@@ -1446,10 +1562,8 @@ TEST_F(BrowserTest, DeletingAKeySelectsTheNeighbourAboveElseBelowElseTheParent) 
     std::string selected;  // below the test key
   };
   const Case cases[] = {
-      {{"A", "B", "C"}, "B", "Test\\A"},
-      {{"A", "B", "C"}, "A", "Test\\B"},
-      {{"A", "B", "C"}, "C", "Test\\B"},
-      {{"only"}, "only", "Test"},
+      {{"A", "B", "C"}, "B", "Test\\A"}, {{"A", "B", "C"}, "A", "Test\\B"}, {{"A", "B", "C"}, "C", "Test\\B"},
+      {{"A", "B"}, "B", "Test\\A"},      {{"A", "B"}, "A", "Test\\B"},      {{"only"}, "only", "Test"},
   };
   for (bool collapseSelects : {false, true}) {
     SCOPED_TRACE(collapseSelects ? "the selection moves while the tree is reset" : "the selection stays");
@@ -1540,6 +1654,186 @@ TEST_F(BrowserTest, F5ThreeLevelsDownCollapsesTheRestAndRereadsTheKey) {
   Command(IDC_BTNREFRESH);
   EXPECT_EQ(Selected(), Node(key_.Path("one\\two\\three")));
   EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// A root key is opened and closed by hand, as a user does: a click on its
+// button.
+void ClickButton(HWND tree, HTREEITEM node) {
+  RECT row{}, label{};
+  TreeView_GetItemRect(tree, node, &row, FALSE);
+  TreeView_GetItemRect(tree, node, &label, TRUE);
+  for (LONG x = label.left - 1; x >= row.left; --x) {
+    TVHITTESTINFO hit{};
+    hit.pt = {x, (label.top + label.bottom) / 2};
+    if (TreeView_HitTest(tree, &hit) == node && (hit.flags & TVHT_ONITEMBUTTON)) {
+      ::SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+      ::SendMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button";
+}
+
+// Windows' tree view resets only a node that is open: TVE_COLLAPSERESET on
+// a closed node leaves it as it is, marked as expanded once, which keeps
+// TVM_EXPAND from telling the window. Wine's resets a closed node too; this
+// tree view, under the window's own procedure, does as Windows' does.
+WNDPROC g_resetProc = nullptr;
+LRESULT CALLBACK ResetOnlyOpenNodes(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == TVM_EXPAND && (wp & TVE_COLLAPSERESET) && lp &&
+      !(TreeView_GetItemState(h, reinterpret_cast<HTREEITEM>(lp), TVIS_EXPANDED) & TVIS_EXPANDED))
+    return FALSE;
+  return ::CallWindowProcW(g_resetProc, h, msg, wp, lp);
+}
+
+// Refresh resets every root key; one then opened again lists its keys
+// again, whether it was opened (and closed) before the refresh, left open,
+// or never opened, and whichever way it is opened: a click on its button,
+// the arrow key, or TVM_EXPAND as another program (a screen reader) sends
+// it.
+TEST_F(BrowserTest, AfterF5ARootKeyOpenedAgainListsItsKeys) {
+  key_.Create("inner");
+  struct Way {
+    const char* what;
+    std::function<void(HTREEITEM)> open;
+  };
+  const Way ways[] = {
+      {"its button", [&](HTREEITEM node) { ClickButton(tree(), node); }},
+      {"the arrow key",
+       [&](HTREEITEM node) {
+         TreeView_SelectItem(tree(), node);
+         Press(tree(), VK_RIGHT);
+       }},
+      {"TVM_EXPAND", [&](HTREEITEM node) { TreeView_Expand(tree(), node, TVE_EXPAND); }},
+  };
+  for (bool resetOnlyOpen : {false, true}) {
+    SCOPED_TRACE(resetOnlyOpen ? "a tree view that resets open nodes only" : "the tree view as it is");
+    if (resetOnlyOpen)
+      g_resetProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrW(tree(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ResetOnlyOpenNodes)));
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.what);
+      ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+      for (const char* root : {"HKLM", "HKU"}) {
+        way.open(Node(root));
+        ASSERT_FALSE(Children(Node(root)).empty()) << root;
+      }
+      TreeView_Expand(tree(), Node("HKLM"), TVE_COLLAPSE);  // closed again; HKU stays open
+      ASSERT_TRUE(form_.GotoRegPath(key_.Path()));
+      ASSERT_TRUE(PressKey(VK_F5, false));
+      for (const char* root : {"HKLM", "HKU", "HKCC"}) {
+        SCOPED_TRACE(root);
+        EXPECT_TRUE(Children(Node(root)).empty()) << "reset";
+        way.open(Node(root));
+        EXPECT_TRUE(Item(Node(root)).state & TVIS_EXPANDED);
+        std::vector<std::wstring> shown = Children(Node(root));
+        std::vector<std::wstring> held;
+        reg::TNTRegistry registry;
+        registry.SetRootKey(reg::ShortNameToRootKey(root));
+        ASSERT_TRUE(registry.OpenKeyBackupMode(""));
+        std::vector<std::string> names;
+        registry.GetKeyNames(names);
+        for (const std::string& name : names) held.push_back(win::WideFromUtf8(name));
+        std::sort(shown.begin(), shown.end());
+        std::sort(held.begin(), held.end());
+        EXPECT_FALSE(held.empty());
+        EXPECT_EQ(shown, held);
+      }
+      form_.mnuRefreshClick();
+    }
+  }
+  ::SetWindowLongPtrW(tree(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_resetProc));
+}
+
+// The main window on the in-memory registry, whose refusals a test chooses.
+class MemoryBrowserTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    scoped_ = std::make_unique<reg::ScopedApi>(memory_);
+    BrowserTest::SetUp();
+  }
+  // The window goes while it still reads the registry it was made on.
+  void TearDown() override { ::DestroyWindow(form_.hwnd()); }
+
+  reg::MemoryRegistry memory_;
+  std::unique_ptr<reg::ScopedApi> scoped_;
+};
+
+// A deletion the registry refuses after the question (the key's or the
+// value's rights, or a key that cannot be opened for it) is told with the
+// system's reason; the key and the row stay where they are, the tree is not
+// read anew, and nothing else is deleted.
+TEST_F(MemoryBrowserTest, ADeletionTheRegistryRefusesSaysWhyAndLeavesTheKeyAndTheRowWhereTheyAre) {
+  using Op = reg::MemoryRegistry::Op;
+  const std::string base = "HKCU\\Software\\Test";
+  struct Case {
+    const char* what;
+    std::function<void()> refuse;
+    std::string key;     // the key shown, below base
+    std::wstring value;  // the row deleted; empty: the key itself
+    DWORD code;
+    bool asked = true;  // the question comes first
+  };
+  const Case cases[] = {
+      {"the key's deletion", [&] { memory_.FailOn(Op::DeleteKey, base + "\\B", reg::kAccessDenied); }, "B", L"",
+       ERROR_ACCESS_DENIED},
+      {"the value's deletion", [&] { memory_.FailOn(Op::DeleteValue, base + "\\B", reg::kAccessDenied); }, "B", L"weg",
+       ERROR_ACCESS_DENIED},
+      {"a key open for the value's deletion", [&] { memory_.SetAccess(base + "\\B", reg::kKeyRead); }, "B", L"weg",
+       ERROR_ACCESS_DENIED},
+      {"a key gone between the question and the deletion",
+       [&] { memory_.FailOn(Op::DeleteKey, base + "\\B", reg::kFileNotFound); }, "B", L"", ERROR_FILE_NOT_FOUND},
+      // Nothing that could be deleted: no question.
+      {"a key readable in backup mode only", [&] { memory_.SetAccess(base + "\\B", 0); }, "B", L"", ERROR_ACCESS_DENIED,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* k : {"A", "B", "C"}) memory_.SetString(base + "\\" + k, "weg", "x");
+    c.refuse();
+    form_.mnuRefreshClick();
+    const std::string path = base + "\\" + c.key;
+    ASSERT_TRUE(form_.GotoRegPath(path));
+    HTREEITEM node = Node(path);
+    ui_.boxes.clear();
+    if (c.value.empty()) {
+      form_.mnuDeleteKeyClick();
+    } else {
+      SelectRow(RowOf(c.value));
+      Command(IDM_DELETEVALUE);
+    }
+    ASSERT_EQ(ui_.boxes.size(), c.asked ? 2u : 1u) << "the question, then why nothing was deleted";
+    EXPECT_EQ(ui_.boxes.back().text,
+              c.value.empty() ? KeyNotDeleted(path, c.code) : ValueNotDeleted(c.value, path, c.code));
+    EXPECT_TRUE(ui_.boxes.back().type & MB_ICONERROR);
+    EXPECT_EQ(Selected(), node) << "the same node, not read anew";
+    EXPECT_EQ(PathField(), win::WideFromUtf8(path));
+    EXPECT_EQ(form_.PathManager().RegPath, path);
+    EXPECT_NE(RowOf(L"weg"), -1);
+    EXPECT_EQ(memory_.SubKeyNames(base), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_TRUE(memory_.ReadValue(path, "weg"));
+    memory_.ClearFaults();
+    memory_.SetAccess(base + "\\B", reg::kKeyAllAccess);  // every right again, as a new key has
+  }
+  // Once the registry lets it, the same command deletes.
+  ASSERT_TRUE(form_.GotoRegPath(base + "\\B"));
+  ui_.boxes.clear();
+  form_.mnuDeleteKeyClick();
+  EXPECT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_FALSE(memory_.Exists(base + "\\B"));
+  EXPECT_EQ(Selected(), Node(base + "\\A"));
+}
+
+// A refresh marks each root key by whether it has keys at all: one
+// without keys shows no button, and one that got keys meanwhile shows them.
+TEST_F(MemoryBrowserTest, F5MarksARootKeyByWhetherItHasKeys) {
+  ASSERT_TRUE(PressKey(VK_F5, false));
+  EXPECT_EQ(Item(Node("HKCC")).cChildren, 0);
+  memory_.CreateKey("HKCC\\System");
+  ASSERT_TRUE(PressKey(VK_F5, false));
+  EXPECT_EQ(Item(Node("HKCC")).cChildren, 1);
+  ClickButton(tree(), Node("HKCC"));
+  EXPECT_EQ(Children(Node("HKCC")), std::vector<std::wstring>{L"System"});
 }
 
 // Many siblings, so that the tree stands scrolled down among them.
@@ -1828,14 +2122,7 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
     SCOPED_TRACE(c.typed);
     ASSERT_TRUE(form_.GotoRegPath("HKCU"));
     ui_.boxes.clear();
-    ::SetFocus(field);
-    ::SendMessageW(field, EM_SETSEL, 0, -1);
-    if (c.paste) {
-      ASSERT_TRUE(PutOnClipboard(win::WideFromUtf8(c.typed)));
-      ::SendMessageW(field, WM_PASTE, 0, 0);
-    } else {
-      Type(field, win::WideFromUtf8(c.typed));
-    }
+    ASSERT_NO_FATAL_FAILURE(PutInPathField(c.typed, c.paste));
     ASSERT_EQ(PathField(), win::WideFromUtf8(c.typed));
     Press(field, VK_RETURN, L'\r');
     EXPECT_EQ(Selected(), Node(c.selected.empty() ? "HKCU" : c.selected));
@@ -1846,6 +2133,68 @@ TEST_F(BrowserTest, ThePathFieldGoesToATypedOrPastedPathOnEnter) {
       EXPECT_EQ(ui_.boxes[0].text, kNotFound);
     }
   }
+}
+
+// The registry holds a name in every letter case of its script as one key:
+// the path field reaches it so, and a bookmark stored in other letter case
+// beside the key's own spelling is one entry that reaches it too. Names it
+// holds apart (Ł and L, é and e with a combining accent) stay apart.
+TEST_F(BrowserTest, ThePathFieldAndTheBookmarksReachAKeyInAnyLetterCaseOfItsScript) {
+  for (const char* k : {"Привет\\Мир", "Łukasz", "Lukasz", "é", "e\xCC\x81", "σοφία", "ⴀ"}) key_.Create(k);
+  const TypedCase cases[] = {
+      {key_.Path("привет"), false, "Привет", false},
+      {key_.Path("ПРИВЕТ\\мИР"), true, "Привет\\Мир", false},
+      {key_.Path("łukasz"), false, "Łukasz", false},
+      {key_.Path("LUKASZ"), false, "Lukasz", false},
+      {key_.Path("É"), false, "é", false},
+      {key_.Path("E\xCC\x81"), true, "e\xCC\x81", false},
+      {key_.Path("ΣΟΦΊΑ"), false, "σοφία", false},
+      {key_.Path("Ⴀ"), true, "ⴀ", false},  // Georgian, the older capitals
+      {key_.Path("ПРИВЕТ\\Fehlt"), false, "Привет", true},
+  };
+  for (const TypedCase& c : cases) ExpectEnteredPath(c);
+
+  // Bookmarks stored by a version that told only a..z from A..Z apart.
+  {
+    settings::SettingsKey stored(settings::SettingsKeyPath(settings::kSettingsSubKey));
+    ASSERT_TRUE(stored.WriteString("Key0", key_.Path("привет")));
+    ASSERT_TRUE(stored.WriteString("Key1", key_.Path("Привет")));
+    ASSERT_TRUE(stored.WriteString("Key2", key_.Path("ŁUKASZ")));
+    ASSERT_TRUE(stored.WriteString("Key3", key_.Path("Lukasz")));
+  }
+  TfrmRegBrowser again;
+  ASSERT_NE(again.Create(), nullptr);
+  again.Show(SW_HIDE);
+  const std::vector<std::string> marked = {key_.Path("привет"), key_.Path("ŁUKASZ"), key_.Path("Lukasz")};
+  EXPECT_EQ(again.RecentKeys()->List(), marked);
+  EXPECT_EQ(::GetMenuItemCount(again.RecentKeys()->BookmarksPopup()), 3);
+  ui_.boxes.clear();
+  const std::string reached[] = {"Lukasz", "Łukasz", "Привет"};
+  for (const std::string& key : reached) {
+    // The oldest entry, picked: its key shown, the entry moved to the top.
+    ::SendMessageW(again.hwnd(), WM_COMMAND, MAKEWPARAM(settings::TajRecentKeys::kFirstCommand + 2, 0), 0);
+    EXPECT_EQ(again.PathManager().RegPath, key_.Path(key));
+    EXPECT_EQ(win::WindowText(again.edRegPath()), win::WideFromUtf8(key_.Path(key)));
+  }
+  EXPECT_TRUE(ui_.boxes.empty());
+  EXPECT_EQ(again.RecentKeys()->List(), marked) << "each moved to the top once, none dropped";
+}
+
+// A key's name may end in blanks: the path field tries the path with the
+// blanks around it first, and without them only when no key is named so.
+TEST_F(BrowserTest, ThePathFieldTriesAPathWithTheBlanksAroundItFirst) {
+  for (const char* k : {"Scripts\\trail  ", "Scripts\\trail", "Scripts\\solo", "Scripts\\only  "}) key_.Create(k);
+  const TypedCase cases[] = {
+      {key_.Path("Scripts\\trail  "), false, "Scripts\\trail  ", false},
+      {key_.Path("Scripts\\trail"), false, "Scripts\\trail", false},
+      {key_.Path("Scripts\\trail  \\"), true, "Scripts\\trail  ", false},
+      {key_.Path("Scripts\\only  "), false, "Scripts\\only  ", false},
+      {key_.Path("Scripts\\solo  "), false, "Scripts\\solo", false},
+      {key_.Path("Scripts\\solo") + "\r\n", true, "Scripts\\solo", false},
+      {"  " + key_.Path("Scripts\\trail  "), true, "Scripts\\trail", false},
+      {key_.Path("Scripts\\only"), false, "Scripts", true},
+  };
+  for (const TypedCase& c : cases) ExpectEnteredPath(c);
 }
 
 TEST_F(BrowserTest, ThePathFieldPutsTheCurrentPathBackOnEscAndWhenLeftAndKeepsItsColours) {
